@@ -3,6 +3,7 @@
 // put a simulated unit and a virtual clock under them without global state.
 #include "platform/Clock.h"
 #include "platform/SerialDevice.h"
+#include "platform/SerialNumberPrompt.h"
 #include "platform/Settings.h"
 
 class CPlatform {
@@ -17,4 +18,5 @@ public:
     CSerialDeviceProvider* m_pDevices;
     CClock* m_pClock;
     CSettings m_settings;
+    CSerialNumberPrompt* m_pPrompt = nullptr;  // null: no one to ask, the number stays unset
 };
