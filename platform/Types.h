@@ -8,6 +8,9 @@ typedef uint32_t DWORD;
 typedef uint32_t UINT;
 typedef uintptr_t WPARAM;
 typedef intptr_t LPARAM;
+typedef int BOOL;
+constexpr BOOL FALSE = 0;
+constexpr BOOL TRUE = 1;
 
 struct CWindowHandleTag;
 typedef CWindowHandleTag* HWND;  // opaque; see platform/Messages.h
