@@ -19,12 +19,12 @@ BOOL CInstallerThread::OnThreadMessage(const MSG& msg)
 
 void CInstallerThread::SetAbort()
 {
-    m_bAbort = 1;
+    *m_pbAbort = 1;
 }
 
 int CInstallerThread::IsAborted() const
 {
-    return m_bAbort;
+    return *m_pbAbort;
 }
 
 void CInstallerThread::OnStartProcessing(WPARAM, LPARAM)

@@ -4,6 +4,7 @@
 // posts UM_THREAD_CLOSING_MSG to the user-interface thread and ends, deleting itself and so
 // closing the port. Every run gets a new thread object.
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "link/SerialPort.h"
@@ -17,9 +18,12 @@ public:
     BOOL InitInstance() override;
     BOOL OnThreadMessage(const MSG& msg) override;
 
-    // User-interface thread; the run sees it only between steps.
+    // User-interface thread; the run sees it only between steps. Once the run has ended the
+    // object may be gone before its closing message is handled, so the dialog keeps
+    // AbortFlag() and sets that rather than calling SetAbort through a stale pointer.
     void SetAbort();
     int IsAborted() const;
+    std::shared_ptr<std::atomic<int>> AbortFlag() const { return m_pbAbort; }
 
     void OnStartProcessing(WPARAM wParam, LPARAM lParam);
     // 1 when the run completed, 0 when it failed or stopped.
@@ -28,7 +32,8 @@ public:
     void PostStatus(const std::string& strText);
 
     CSerialPort m_port;
-    std::atomic<int> m_bAbort{0};  // 0 -> 1 only, written by the user-interface thread
+    // 0 -> 1 only, written by the user-interface thread; shared so it outlives this object.
+    const std::shared_ptr<std::atomic<int>> m_pbAbort = std::make_shared<std::atomic<int>>(0);
     HWND m_pProgressCtrl = nullptr;  // set before ResumeThread, read-only afterwards
     std::string m_strStatus;
     int m_nDSPKindFound = 4;

@@ -153,11 +153,23 @@ TEST_P(InstallerThreadEnd, ClosingCarriesTheAbortFlagAndTheResult)
         return end.m_nResult;
     });
     ASSERT_NE(nullptr, pThread);
+    std::shared_ptr<std::atomic<int>> pbAbort = pThread->AbortFlag();
     Start(pThread);
     EXPECT_EQ(Status("last step"), Receive());
     if (end.m_bAbortDuringLastStep)
-        pThread->SetAbort();  // still alive: its run waits for this
+        *pbAbort = 1;
     EXPECT_EQ(Closing(end.m_bAbortDuringLastStep ? 1 : 0, end.m_nResult), Receive());
+}
+
+TEST_F(InstallerThread, AbortPressedAfterTheThreadHasGoneIsHarmless)
+{
+    CScriptedInstallerThread* pThread = Begin([](CScriptedInstallerThread&) { return 1; });
+    ASSERT_NE(nullptr, pThread);
+    std::shared_ptr<std::atomic<int>> pbAbort = pThread->AbortFlag();
+    Start(pThread);
+    WaitForAllWorkerThreads();  // the object has deleted itself; its closing message waits
+    *pbAbort = 1;
+    EXPECT_EQ(Closing(0, 1), Receive());
 }
 
 const CRunEnd g_aRunEnds[] = {
