@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "platform/SerialDevice.h"
@@ -27,6 +28,16 @@ public:
     bool IsPortOpen() const { return m_hPort != nullptr; }
     static DWORD SpeedOfIndex(int nSpeedIndex);
 
+    // --- trace to "debug.log" (link/Trace.cpp); each does nothing while m_bTrace is 0 ---
+    void TraceBytes(const char* pData, UINT nLength, int bNewline);
+    void TraceText(const char* pszText, int bNewline);
+    void TraceString(const std::string& strText, int bNewline);
+    void TracePrintf(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+    void TraceTime();
+    void TraceEnter(const char* pszQualifiedName);
+    void TraceExit(const char* pszQualifiedName);
+    void TraceLevel(int nLevel, const char* pszMessage, int nLine);
+
     std::unique_ptr<CSerialDevice> m_hPort;  // null when closed
     std::string m_strPortName;
     int m_nCodeWords = 0;
@@ -43,6 +54,7 @@ public:
     float m_fBootLoaderVersion = 0.0f;
     float m_fAppVersion = 0.0f;
     uint16_t m_wHardwareFlags;
+    std::vector<std::string> m_astrTraceSecrets;  // written as "********" (CTraceSecret)
 
     CPlatform* m_pPlatform;
 };
