@@ -1,0 +1,34 @@
+#include "ui/AboutDlg.h"
+
+#include <QLabel>
+
+#include "ui/InstallerVersion.h"
+#include "ui/Resource.h"
+
+const CDialogSpec& CAboutDlg::Template()
+{
+    static const CDialogSpec spec = {
+        IDD_ABOUTBOX, "About Installer", 235, 55,
+        {
+            {IDC_STATIC, EControlKind::Icon, CS_NONE, nullptr, 11, 17, 0, 0, IDR_MAINFRAME},
+            {IDC_VERSION, EControlKind::Label, CS_NONE, "Installer Version 1.0", 40, 10, 119, 8},
+            {IDC_STATIC, EControlKind::Label, CS_NONE, "Copyright (C) Vivora", 40, 25, 119, 8},
+            {IDOK, EControlKind::PushButton, CS_DEFAULT, "OK", 178, 7, 50, 14},
+        }};
+    return spec;
+}
+
+CAboutDlg::CAboutDlg(QWidget* pParent)
+    : CTemplateDialog(Template(), pParent), m_strVersion(InstallerVersionText())
+{
+}
+
+bool CAboutDlg::DoDataExchange(bool bSaveAndValidate)
+{
+    auto* pVersion = DlgItem<QLabel>(IDC_VERSION);
+    if (bSaveAndValidate)
+        m_strVersion = pVersion->text();
+    else
+        pVersion->setText(m_strVersion);
+    return true;
+}

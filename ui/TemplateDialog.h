@@ -1,0 +1,57 @@
+#pragma once
+// A modal dialog built from a CDialogSpec, with the framework's dialog behaviour: controls
+// reached by id, OnInitDialog at first show, data exchange with validation, and Enter,
+// Escape and the close box turned into commands (Enter: the focused push button, else the
+// default button, else IDOK; Escape: IDCANCEL; close box: OnClose, then IDCANCEL).
+#include <QDialog>
+#include <map>
+
+#include "ui/DialogSpec.h"
+#include "ui/DialogUnits.h"
+
+class CTemplateDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    CTemplateDialog(const CDialogSpec& spec, QWidget* pParent);
+
+    int DoModal();
+    QWidget* GetDlgItem(int nId) const;
+    template <class T>
+    T* DlgItem(int nId) const
+    {
+        return qobject_cast<T*>(GetDlgItem(nId));
+    }
+    const CDialogSpec& Spec() const { return m_spec; }
+    const CDialogUnits& Units() const { return m_units; }
+
+    // Runs a command as a button with that id would: the test and keyboard entry point.
+    virtual void OnCommand(int nId);
+
+protected:
+    virtual void OnInitDialog();
+    // Moves data between members and controls; false when a value was refused.
+    virtual bool DoDataExchange(bool bSaveAndValidate);
+    bool UpdateData(bool bSaveAndValidate = true);
+    virtual void OnOK();
+    virtual void OnCancel();
+    virtual void OnClose();
+    void EndDialog(int nResult);
+
+    void showEvent(QShowEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
+
+public:
+    void reject() override;
+
+private:
+    QWidget* CreateControl(const CControlSpec& control);
+    void SetInitialFocus();
+    int DefaultCommand() const;
+
+    const CDialogSpec& m_spec;
+    CDialogUnits m_units;
+    std::map<int, QWidget*> m_mapItems;
+    bool m_bInitialised = false;
+};
