@@ -38,6 +38,11 @@ public:
     void TraceExit(const char* pszQualifiedName);
     void TraceLevel(int nLevel, const char* pszMessage, int nLine);
 
+    // --- XFlash image for the motherboard external flash (processors/XFlashImage.cpp) ---
+    void BuildXFlashImage(int* pnPageCount, int nPages, BYTE* pBuffer);
+    void AddXFlashBlock(int* pnPageCount, int* pnDirCursor, int nPages, BYTE* pBuffer, int nFlags,
+                        const BYTE* pData, int nLength);
+
     std::unique_ptr<CSerialDevice> m_hPort;  // null when closed
     std::string m_strPortName;
     int m_nCodeWords = 0;

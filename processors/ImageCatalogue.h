@@ -67,6 +67,16 @@ std::optional<CCatalogueImage> ConfiguratorImage(int nKind);
 std::optional<CCatalogueImage> DspImage(int nImage);
 std::optional<CCatalogueImage> XFlashBlock(int nBlock);
 
+// The XFlash image (CSerialPort::BuildXFlashImage): data pages of 128 bytes, then the
+// directory page.
+constexpr int XFLASH_PAGE_BYTES = 128;
+constexpr int XFLASH_DATA_PAGES = 3582;
+constexpr int XFLASH_IMAGE_BYTES = (XFLASH_DATA_PAGES + 1) * XFLASH_PAGE_BYTES;
+// CSerialPort::AddXFlashBlock flags
+constexpr int XFLASH_PLAIN = 2;
+constexpr int XFLASH_SWAP_BYTES = 4;
+constexpr int XFLASH_DIRECTORY_ENTRY = 8;
+
 // True when the image carries a stored checksum word equal to the link checksum of its
 // bytes; never for an image without one, nor for a placeholder.
 bool StoredChecksumMatches(const CCatalogueImage& image);
