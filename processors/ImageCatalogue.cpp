@@ -73,7 +73,7 @@ std::optional<CCatalogueImage> FindCatalogueImage(ECatalogueSelector eSelector, 
 CCatalogueImage CatalogueImage(EImage eImage)
 {
     const CImageBytes bytes = EmbeddedImage(eImage);
-    const bool bStoredSum = bytes.m_pData != nullptr && g_aImageSpecs[eImage].m_bStoredSum;
+    const bool bStoredSum = bytes.m_pData != nullptr && g_aImageInfo[eImage].m_bStoredSum;
     return {eImage, bytes.m_pData, int(bytes.m_dwLength), bStoredSum, bytes.m_dwStoredSum};
 }
 

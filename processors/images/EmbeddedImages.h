@@ -10,7 +10,7 @@ struct CImageBytes {
     uint32_t m_dwStoredSum = 0;  // 0 where the image carries no stored checksum word
 };
 
-// Every image of g_aImageSpecs; an id outside the table gives no bytes.
+// Every image of g_aImageInfo; an id outside the table gives no bytes.
 CImageBytes EmbeddedImage(EImage eImage);
 
 // How the build hands the images over: images.bin holds them all; images.idx holds, per

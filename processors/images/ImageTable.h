@@ -37,13 +37,13 @@ enum EImage : int {
     IMG_COUNT
 };
 
-struct CImageSpec {
+struct CImageInfo {
     const char* m_pszName;
     uint32_t m_dwLength;
     bool m_bStoredSum;  // a link checksum word travels with the bytes
 };
 
-inline constexpr CImageSpec g_aImageSpecs[IMG_COUNT] = {
+inline constexpr CImageInfo g_aImageInfo[IMG_COUNT] = {
     {"motherboard application, set A", 180736, true},
     {"motherboard application, set B", 180736, true},
     {"motherboard EE loader, set A", 14336, true},

@@ -132,8 +132,8 @@ TEST(ImageCatalogue, EveryStoredChecksumIsTheLinkChecksum)
 {
     for (int i = 0; i < IMG_COUNT; ++i) {
         const CCatalogueImage image = CatalogueImage(EImage(i));
-        const bool bCarriesSum = g_aImageSpecs[i].m_bStoredSum && i != IMG_OKI_PLACEHOLDER;
-        EXPECT_EQ(StoredChecksumMatches(image), bCarriesSum) << g_aImageSpecs[i].m_pszName;
+        const bool bCarriesSum = g_aImageInfo[i].m_bStoredSum && i != IMG_OKI_PLACEHOLDER;
+        EXPECT_EQ(StoredChecksumMatches(image), bCarriesSum) << g_aImageInfo[i].m_pszName;
     }
 }
 
@@ -146,7 +146,7 @@ TEST(ImageCatalogue, AChangedByteBreaksTheChecksum)
         changed.m_pData = abCopy.data();
         for (size_t nAt : {size_t(0), abCopy.size() / 2, abCopy.size() - 1}) {
             abCopy[nAt] ^= 0x01;
-            EXPECT_FALSE(StoredChecksumMatches(changed)) << g_aImageSpecs[eImage].m_pszName << " @" << nAt;
+            EXPECT_FALSE(StoredChecksumMatches(changed)) << g_aImageInfo[eImage].m_pszName << " @" << nAt;
             abCopy[nAt] ^= 0x01;
         }
         EXPECT_TRUE(StoredChecksumMatches(changed));
@@ -179,10 +179,10 @@ TEST(ImageCatalogue, EmbeddedImagesAreThoseOfRelease309)
     for (int i = 0; i < IMG_COUNT; ++i) {
         const CCatalogueImage image = CatalogueImage(EImage(i));
         const CGeneratedImage& expected = generated[size_t(i)];
-        ASSERT_EQ(size_t(image.m_nLength), expected.m_abData.size()) << g_aImageSpecs[i].m_pszName;
+        ASSERT_EQ(size_t(image.m_nLength), expected.m_abData.size()) << g_aImageInfo[i].m_pszName;
         EXPECT_EQ(std::memcmp(image.m_pData, expected.m_abData.data(), expected.m_abData.size()), 0)
-            << g_aImageSpecs[i].m_pszName;
-        EXPECT_EQ(image.m_dwStoredSum, expected.m_dwStoredSum) << g_aImageSpecs[i].m_pszName;
+            << g_aImageInfo[i].m_pszName;
+        EXPECT_EQ(image.m_dwStoredSum, expected.m_dwStoredSum) << g_aImageInfo[i].m_pszName;
     }
 }
 

@@ -20,7 +20,7 @@ TEST(ImageContent, AvrProgramsStartWithJumpVectorsAndEndBlank)
 {
     for (EImage eImage : {IMG_MB_APP_A, IMG_MB_APP_B, IMG_MB_EE_LOADER_A, IMG_MB_EE_LOADER_B}) {
         const CCatalogueImage image = CatalogueImage(eImage);
-        SCOPED_TRACE(g_aImageSpecs[eImage].m_pszName);
+        SCOPED_TRACE(g_aImageInfo[eImage].m_pszName);
         for (size_t nVector = 0; nVector < 57; ++nVector)
             ASSERT_EQ(Word16(image.m_pData, 2 * nVector), 0x940C) << nVector;
         const size_t nReset = Word16(image.m_pData, 1);
@@ -50,7 +50,7 @@ void ExpectArmVectorsAt(const CCatalogueImage& image, size_t nOffset)
 TEST(ImageContent, OkiBootImagesStartWithArmVectors)
 {
     for (EImage eImage : {IMG_OKI_STUB_22, IMG_OKI_STUB_23_24, IMG_OKI_BOOT_22, IMG_OKI_BOOT_23_24}) {
-        SCOPED_TRACE(g_aImageSpecs[eImage].m_pszName);
+        SCOPED_TRACE(g_aImageInfo[eImage].m_pszName);
         ExpectArmVectorsAt(CatalogueImage(eImage), 0);
     }
 }
@@ -58,7 +58,7 @@ TEST(ImageContent, OkiBootImagesStartWithArmVectors)
 TEST(ImageContent, OkiApplicationsStartAtBlock13AndReachTheLastBlock)
 {
     for (EImage eImage : {IMG_OKI_APP_22, IMG_OKI_APP_23, IMG_OKI_APP_24}) {
-        SCOPED_TRACE(g_aImageSpecs[eImage].m_pszName);
+        SCOPED_TRACE(g_aImageInfo[eImage].m_pszName);
         const CCatalogueImage image = CatalogueImage(eImage);
         EXPECT_TRUE(AllBytesAre(image.m_pData, 13 * OKI_BLOCK, 0xFF));
         ExpectArmVectorsAt(image, 13 * OKI_BLOCK);
@@ -89,7 +89,7 @@ TEST(ImageContent, VersionTextsAreInTheirImagesOnly)
                 bExpected |= c.m_eImage == i && c.m_eText == nText;
             EXPECT_EQ(HoldsText(image.m_pData, size_t(image.m_nLength), g_apszRelease309Texts[nText]),
                       bExpected)
-                << g_aImageSpecs[i].m_pszName << " / " << g_apszRelease309Texts[nText];
+                << g_aImageInfo[i].m_pszName << " / " << g_apszRelease309Texts[nText];
         }
     }
 }

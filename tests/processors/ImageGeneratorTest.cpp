@@ -37,7 +37,7 @@ TEST_F(ImageGenerator, SameParametersGiveTheSameImages)
 {
     const std::vector<CGeneratedImage> again = GenerateReleaseImages(CReleaseParams::Release309());
     for (int i = 0; i < IMG_COUNT; ++i) {
-        EXPECT_EQ(again[size_t(i)].m_abData, s_current[size_t(i)].m_abData) << g_aImageSpecs[i].m_pszName;
+        EXPECT_EQ(again[size_t(i)].m_abData, s_current[size_t(i)].m_abData) << g_aImageInfo[i].m_pszName;
         EXPECT_EQ(again[size_t(i)].m_dwStoredSum, s_current[size_t(i)].m_dwStoredSum);
     }
 }
@@ -46,8 +46,8 @@ TEST_F(ImageGenerator, EveryImageHasItsCatalogueLength)
 {
     for (const std::vector<CGeneratedImage>* pRelease : {&s_current, &s_older})
         for (int i = 0; i < IMG_COUNT; ++i)
-            EXPECT_EQ((*pRelease)[size_t(i)].m_abData.size(), g_aImageSpecs[i].m_dwLength)
-                << g_aImageSpecs[i].m_pszName;
+            EXPECT_EQ((*pRelease)[size_t(i)].m_abData.size(), g_aImageInfo[i].m_dwLength)
+                << g_aImageInfo[i].m_pszName;
 }
 
 // The installer compares these units by checksum; each must differ for another release
@@ -78,7 +78,7 @@ TEST_F(ImageGenerator, AnotherSeedChangesEveryUnitTheInstallerCompares)
         for (size_t nAt = c.m_nFirst * c.m_nUnit; nAt < a.size(); nAt += c.m_nUnit) {
             const size_t nEnd = std::min(a.size(), nAt + c.m_nUnit);
             EXPECT_FALSE(std::equal(a.begin() + long(nAt), a.begin() + long(nEnd), b.begin() + long(nAt)))
-                << g_aImageSpecs[c.m_eImage].m_pszName << " unit at " << nAt;
+                << g_aImageInfo[c.m_eImage].m_pszName << " unit at " << nAt;
         }
     }
 }

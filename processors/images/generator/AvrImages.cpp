@@ -64,7 +64,7 @@ std::vector<uint8_t> MakeAvrProgram(EImage eImage, const CReleaseParams& params,
                                     uint32_t nMaxBlankWords)
 {
     CSeededRandom random(params.m_dwSeed, eImage);
-    CImageBuilder image(g_aImageSpecs[eImage].m_dwLength, 0xFF);
+    CImageBuilder image(g_aImageInfo[eImage].m_dwLength, 0xFF);
     image.Seek(AVR_VECTORS * 4);
     for (EVersionText eText : texts)
         image.PutText(params.m_astrTexts[eText]);
@@ -99,7 +99,7 @@ std::vector<uint8_t> MakeAvrEeLoader(EImage eImage, const CReleaseParams& params
 std::vector<uint8_t> MakeAvrXFlashCode(EImage eImage, const CReleaseParams& params)
 {
     CSeededRandom random(params.m_dwSeed, eImage);
-    CImageBuilder image(g_aImageSpecs[eImage].m_dwLength, 0xFF);
+    CImageBuilder image(g_aImageInfo[eImage].m_dwLength, 0xFF);
     const uint32_t nVectors = random.Between(8, 34);
     image.Put16(uint16_t(AVR_RJMP | nVectors));
     for (uint32_t i = 0; i < nVectors; ++i)

@@ -23,9 +23,9 @@ std::vector<uint8_t> CpldStream(EImage eImage, uint32_t dwSeed)
 std::vector<uint8_t> MakeCpldImage(EImage eImage, const CReleaseParams& params)
 {
     std::vector<uint8_t> abData = CpldStream(eImage, params.m_dwSeed);
-    const size_t nLength = g_aImageSpecs[eImage].m_dwLength;
+    const size_t nLength = g_aImageInfo[eImage].m_dwLength;
     if (abData.size() > nLength)
-        throw std::invalid_argument(std::string(g_aImageSpecs[eImage].m_pszName) +
+        throw std::invalid_argument(std::string(g_aImageInfo[eImage].m_pszName) +
                                     ": XSVF stream longer than the image");
     abData.resize(nLength, 0xFF);
     return abData;

@@ -14,7 +14,7 @@ constexpr uint32_t DSP_MAX_BLANK_WORDS = 127;
 std::vector<uint8_t> MakeDspCode(EImage eImage, const CReleaseParams& params)
 {
     CSeededRandom random(params.m_dwSeed, eImage);
-    CImageBuilder image(g_aImageSpecs[eImage].m_dwLength, 0x00);
+    CImageBuilder image(g_aImageInfo[eImage].m_dwLength, 0x00);
     const size_t nCodeEnd = image.Length() - 4 * random.Between(1, DSP_MAX_BLANK_WORDS);
     for (uint32_t dw : DSP_LEADER)
         image.Put32(dw);

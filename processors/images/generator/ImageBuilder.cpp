@@ -4,43 +4,42 @@
 
 CImageBuilder::CImageBuilder(size_t nLength, uint8_t bBlank) : m_abData(nLength, bBlank) {}
 
-void CImageBuilder::Require(size_t nBytes) const
+void CImageBuilder::RequireEnd(size_t nEnd) const
 {
-    if (nBytes > m_abData.size() - m_nPos)
+    if (nEnd > m_abData.size())
         throw std::invalid_argument("image content does not fit in " +
                                     std::to_string(m_abData.size()) + " bytes");
 }
 
 void CImageBuilder::Seek(size_t nPos)
 {
-    m_nPos = 0;
-    Require(nPos);
+    RequireEnd(nPos);
     m_nPos = nPos;
 }
 
 void CImageBuilder::PutByte(uint8_t b)
 {
-    Require(1);
+    RequireEnd(m_nPos + 1);
     m_abData[m_nPos++] = b;
 }
 
 void CImageBuilder::Put16(uint16_t w)
 {
-    Require(2);
+    RequireEnd(m_nPos + 2);
     m_abData[m_nPos++] = uint8_t(w);
     m_abData[m_nPos++] = uint8_t(w >> 8);
 }
 
 void CImageBuilder::Put32(uint32_t dw)
 {
-    Require(4);
+    RequireEnd(m_nPos + 4);
     Put16(uint16_t(dw));
     Put16(uint16_t(dw >> 16));
 }
 
 void CImageBuilder::PutText(const std::string& str)
 {
-    Require(str.size() + 1);
+    RequireEnd(m_nPos + str.size() + 1);
     for (char c : str)
         m_abData[m_nPos++] = uint8_t(c);
     m_abData[m_nPos++] = 0;
@@ -48,7 +47,7 @@ void CImageBuilder::PutText(const std::string& str)
 
 void CImageBuilder::PutRandomBytes(CSeededRandom& random, size_t nEnd)
 {
-    Require(nEnd - m_nPos);
+    RequireEnd(nEnd);
     while (m_nPos < nEnd) {
         const uint64_t r = random.Next();
         for (int i = 0; i < 8 && m_nPos < nEnd; ++i)

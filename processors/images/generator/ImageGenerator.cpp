@@ -40,7 +40,7 @@ std::vector<CGeneratedImage> GenerateReleaseImages(const CReleaseParams& params)
         CGeneratedImage& image = images[size_t(i)];
         image.m_abData = g_apfnMakers[i](eImage, params);
         // The placeholder's stored word is 0, which its two zero bytes never sum to.
-        if (g_aImageSpecs[i].m_bStoredSum && eImage != IMG_OKI_PLACEHOLDER)
+        if (g_aImageInfo[i].m_bStoredSum && eImage != IMG_OKI_PLACEHOLDER)
             image.m_dwStoredSum = LinkChecksum(image.m_abData.data(), image.m_abData.size());
     }
     return images;

@@ -38,13 +38,13 @@ public:
     std::vector<uint8_t> Take() { return std::move(m_abData); }
 
 private:
-    void Require(size_t nBytes) const;
+    void RequireEnd(size_t nEnd) const;
 
     std::vector<uint8_t> m_abData;
     size_t m_nPos = 0;
 };
 
-// The makers: each returns the image's bytes, g_aImageSpecs[eImage].m_dwLength of them.
+// The makers: each returns the image's bytes, g_aImageInfo[eImage].m_dwLength of them.
 using ImageMaker = std::vector<uint8_t>(EImage eImage, const CReleaseParams& params);
 ImageMaker MakeAvrApplication, MakeAvrEeLoader, MakeAvrXFlashCode;
 ImageMaker MakeOkiApplication, MakeOkiBootStub, MakeOkiBootLoader, MakePlaceholder;

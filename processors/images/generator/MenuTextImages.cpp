@@ -52,7 +52,7 @@ std::vector<uint8_t> MakeMenuText(EImage eImage, const CReleaseParams& params)
 {
     // Both sets draw from set A's stream: they are one table built twice.
     CSeededRandom random(params.m_dwSeed, IMG_MENU_TEXT_A);
-    CImageBuilder image(g_aImageSpecs[eImage].m_dwLength, 0x00);
+    CImageBuilder image(g_aImageInfo[eImage].m_dwLength, 0x00);
     const size_t nTextEnd = image.Length() - 2 * MENU_TRAILER_WORDS;
     for (const char* psz : MENU_LEADING_TEXTS)
         image.PutText(psz);

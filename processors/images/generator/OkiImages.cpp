@@ -49,7 +49,7 @@ std::vector<uint8_t> MakeArmProgram(EImage eImage, const CReleaseParams& params,
                                     const COkiLayout& layout)
 {
     CSeededRandom random(params.m_dwSeed, eImage);
-    CImageBuilder image(g_aImageSpecs[eImage].m_dwLength, 0xFF);
+    CImageBuilder image(g_aImageInfo[eImage].m_dwLength, 0xFF);
     const size_t nEnd = image.Length() - random.Between(layout.m_nMinBlank, layout.m_nMaxBlank) / 4 * 4;
     image.Seek(layout.m_nStart);
     for (int i = 0; i < ARM_VECTORS; ++i)
@@ -96,5 +96,5 @@ std::vector<uint8_t> MakeOkiBootLoader(EImage eImage, const CReleaseParams& para
 
 std::vector<uint8_t> MakePlaceholder(EImage eImage, const CReleaseParams&)
 {
-    return std::vector<uint8_t>(g_aImageSpecs[eImage].m_dwLength, 0);
+    return std::vector<uint8_t>(g_aImageInfo[eImage].m_dwLength, 0);
 }

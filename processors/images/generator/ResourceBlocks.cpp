@@ -4,7 +4,7 @@
 std::vector<uint8_t> MakeResourceBlock(EImage eImage, const CReleaseParams& params)
 {
     CSeededRandom random(params.m_dwSeed, eImage);
-    CImageBuilder image(g_aImageSpecs[eImage].m_dwLength, 0xFF);
+    CImageBuilder image(g_aImageInfo[eImage].m_dwLength, 0xFF);
     image.PutRandomBytes(random, image.Length());
     return image.Take();
 }

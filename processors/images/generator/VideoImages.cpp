@@ -36,7 +36,7 @@ void PutBootArea(CImageBuilder& image, CSeededRandom& random)
 std::vector<uint8_t> MakeVideoUnified(EImage eImage, const CReleaseParams& params)
 {
     CSeededRandom random(params.m_dwSeed, eImage);
-    CImageBuilder image(g_aImageSpecs[eImage].m_dwLength, 0xFF);
+    CImageBuilder image(g_aImageInfo[eImage].m_dwLength, 0xFF);
     PutBootArea(image, random);
     image.Seek(VIDEO_PROGRAM_OFFSET);
     PutHeader(image);
@@ -48,7 +48,7 @@ std::vector<uint8_t> MakeVideoUnified(EImage eImage, const CReleaseParams& param
 std::vector<uint8_t> MakeVideoRamCode(EImage eImage, const CReleaseParams& params)
 {
     CSeededRandom random(params.m_dwSeed, eImage);
-    CImageBuilder image(g_aImageSpecs[eImage].m_dwLength, 0xFF);
+    CImageBuilder image(g_aImageInfo[eImage].m_dwLength, 0xFF);
     const uint16_t wEntry = uint16_t(0x0800 + random.Between(0x10, 0x80));
     image.PutByte(I8051_LJMP);
     image.PutByte(uint8_t(wEntry >> 8));
