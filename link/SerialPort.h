@@ -3,6 +3,7 @@
 // Every operation on the unit is a method of this class; the methods are defined in the
 // topic files of link/, controllers/ and processors/.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,47 @@ public:
     void TraceExit(const char* pszQualifiedName);
     void TraceLevel(int nLevel, const char* pszMessage, int nLine);
 
+    // --- raw port I/O (link/PortIo.cpp); 0 when the port is closed or the device fails ---
+    int ReadPort(void* pBuffer, DWORD nToRead, DWORD* pnRead);
+    int WritePort(const void* pData, int nLength, DWORD* pnWritten = nullptr);
+    uint64_t NowMs();
+    // Reads of readSize() bytes, each handed to take(), until take() says the reply is
+    // complete, readSize() is 0, a read fails, or nTimeout ms have passed since nStartMs.
+    void CollectReply(UINT nTimeout, uint64_t nStartMs, const std::function<DWORD()>& readSize,
+                      const std::function<bool(const BYTE*, DWORD)>& take);
+
+    // --- exchanges (link/Exchange.cpp, link/FrameExchange.cpp); status is never written ---
+    void DrainInput(int bKeep);
+    int WakeAndWrite(const char* pCmd, int nLength, DWORD* pnWritten);
+    int WriteToVOVAndWait(const char* pCmd, int nLength, UINT nTimeout);
+    int WriteToVOVAndWaitFor(const char* pCmd, int nLength, UINT nTimeout, char* pReply, int nReplySize,
+                             int bSkipLeadingNewline, int nRetries);
+    int PassThroughAndWait(const char* pCmd, int nLength, UINT nTimeout);
+    int PassThroughAndWaitFor(const char* pCmd, int nLength, UINT nTimeout, char* pReply, int nReplySize);
+    int SendFrame(const uint8_t* pFrame, int nLength, UINT nTimeout);
+    int WriteAndReadBytes(const char* pCmd, int nLength, UINT nTimeout, uint8_t* pReply, int nCount,
+                          int nRetries);
+    int WriteAndWaitForCR(const char* pCmd, int nLength, UINT nTimeout);
+    int WriteAndCheckCR(const char* pCmd, int nLength);
+    int WriteAndReadUntil(const uint8_t* pData, int nLength, char chTerminator, UINT nTimeout, char* pReply,
+                          int nReplySize);
+    int ReadReplyLine(UINT nTimeout, char* pBuffer, int nSize);
+
+    // --- frame building (link/FrameHelpers.cpp) ---
+    static void BuildLinkChecksumTable();
+    static uint32_t LinkChecksum(const uint8_t* pData, int nLength);
+    static void PutU32LE(uint8_t* pDestination, uint32_t dwValue);
+    static void PutU16LE(uint8_t* pDestination, uint16_t wValue);
+    static int TrimmedLength16(const uint16_t* pWords, int nCount, int nUnit);
+    static int TrimmedLength24(const uint32_t* pWords, int nCount, int nUnit);
+    // Valid until the next call: one process-wide buffer.
+    const char* GetDSPAddressPrefix(int nCore);
+    // Format into buffers of COMMAND_BUFFER_SIZE, BLOCK_LINE_BUFFER_SIZE and
+    // SERIAL_TEXT_BUFFER_SIZE characters, cut to fit; return the length stored.
+    static int FormatCommand(char* pszBuffer, const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+    static int FormatBlockLine(char* pszBuffer, const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+    static int FormatSerialText(char* pszBuffer, const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+
     // --- XFlash image for the motherboard external flash (processors/XFlashImage.cpp) ---
     void BuildXFlashImage(int* pnPageCount, int nPages, BYTE* pBuffer);
     void AddXFlashBlock(int* pnPageCount, int* pnDirCursor, int nPages, BYTE* pBuffer, int nFlags,
@@ -69,4 +111,8 @@ public:
 constexpr int SPEED_INDEX_COUNT = 8;
 extern const DWORD g_adwSpeedTable[SPEED_INDEX_COUNT];
 
-extern const char* const COMMUNICATION_ERROR_TEXT;  // "Communication Error : ..."
+extern const char* const COMMUNICATION_ERROR_TEXT;
+
+constexpr int COMMAND_BUFFER_SIZE = 255;
+constexpr int BLOCK_LINE_BUFFER_SIZE = 138;  // EEPROM block lines
+constexpr int SERIAL_TEXT_BUFFER_SIZE = 12;  // serial number text  // "Communication Error : ..."

@@ -131,13 +131,59 @@ TEST_F(CSimPortTest, TraceOffCreatesNoLog)
     EXPECT_FALSE(CScopedWorkDir::LogExists());
 }
 
-TEST_F(CSimPortTest, UncreatableLogIsSkippedSilently)
+TEST_F(CTraceTest, CleanExchangeIsOneLine)
+{
+    m_unit.On("P1P0\n", "\n");
+    m_port.WriteToVOVAndWait("P1P0\n", 5, 500);
+    EXPECT_EQ(Body(), "WriteToVOVAndWait:  \"P1P0<0a>\"  \"<0a>\"\n");
+}
+
+TEST_F(CTraceTest, RetriesShowTheWakeNewlinesTheDrainedBytesAndAWarning)
+{
+    m_unit.On("?\n", "12", 0, 1).On("?\n", "\r\n");
+    char szReply[8];
+    EXPECT_EQ(m_port.WriteToVOVAndWaitFor("?\n", 2, 20, szReply, 7, 0, 3), 1);
+    EXPECT_EQ(Body(), "WriteToVOVAndWaitFor:  \"?<0a>\"  \"12\"  \"<0a>\"  \"?<0a>\"  \"<0d><0a>\"\n"
+                      "Warning:  WriteToVOVAndWaitFor had retries.\n");
+}
+
+TEST_F(CTraceTest, LateBytesDrainedBeforeTheCommandAreShown)
+{
+    m_unit.On("A\n", "late\nnext", 50).On("B\n", "\n");
+    m_port.WritePort("A\n", 2);
+    m_clock.Sleep(60);
+    m_port.WriteToVOVAndWait("B\n", 2, 100);
+    EXPECT_EQ(Body(), "WriteToVOVAndWait:  (\"late<0a>next\")  \"B<0a>\"  \"<0a>\"\n");
+}
+
+TEST_F(CTraceTest, AccessCodeIsMaskedInTheExchangeLine)
+{
+    m_unit.On("\n", "\n");
+    {
+        CTraceSecret secret(m_port, m_platform.m_settings.m_strLoaderAccessCode);
+        m_port.WriteToVOVAndWait("F85352.9\n", 9, 100);
+    }
+    EXPECT_EQ(Body(), "WriteToVOVAndWait:  \"********<0a>\"  \"<0a>\"\n");
+    EXPECT_EQ(m_unit.Received(), "F85352.9\n");
+}
+
+TEST_F(CSimPortTest, ExchangesWithTheTraceOffLeaveNoLog)
+{
+    CScopedWorkDir dir;
+    m_unit.On("P1P0\n", "OK\n").On("l1;", "ok\n");
+    char szReply[8];
+    m_port.WriteToVOVAndWait("P1P0\n", 5, 100);
+    m_port.PassThroughAndWaitFor("l1\n", 3, 100, szReply, 7);
+    m_port.DrainInput(1);
+    EXPECT_FALSE(CScopedWorkDir::LogExists());
+}
+
+TEST_F(CSimPortTest, ExchangesWorkWhenTheLogCannotBeCreated)
 {
     CScopedWorkDir dir;
     std::filesystem::create_directory("debug.log");
     m_port.m_bTrace = 1;
-    m_port.TraceText("lost", 1);
-    m_port.TraceTime();
-    EXPECT_TRUE(std::filesystem::is_directory("debug.log"));
+    m_unit.On("P1P0\n", "\n");
+    EXPECT_EQ(m_port.WriteToVOVAndWait("P1P0\n", 5, 100), 1);
     EXPECT_TRUE(std::filesystem::is_empty("debug.log"));
 }
