@@ -3,10 +3,12 @@
 #include <cstring>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ImageFixture.h"
 #include "processors/ImageCatalogue.h"
+#include "processors/images/generator/CpldStreams.h"
 
 namespace {
 constexpr size_t OKI_BLOCK = 2048;
@@ -157,12 +159,17 @@ TEST(ImageContent, MenuTextSetsDifferOnlyInTheirBuildTime)
         EXPECT_GE(a.m_pData[i], 0x80) << "non-text data at the end";
 }
 
-TEST(ImageContent, CpldImagesAreFilledWithBlankToWholeBlocks)
+TEST(ImageContent, CpldImagesAreTheReleaseStreamsFilledWithBlank)
 {
-    for (int nKind : {1, 3}) {
+    const CCpldDesign design = MakeCpldDesign(g_dwRelease309Seed);
+    const std::pair<int, std::vector<uint8_t>> aCases[] = {{3, BuildCpldVerifyStream(design)},
+                                                           {1, BuildCpldProgramStream(design)}};
+    for (const auto& [nKind, stream] : aCases) {
         const CCatalogueImage image = *ConfiguratorImage(nKind);
-        EXPECT_EQ(image.m_nLength % 16384, 0);
-        EXPECT_EQ(image.m_pData[image.m_nLength - 1], 0xFF);
+        ASSERT_LE(stream.size(), size_t(image.m_nLength));
+        EXPECT_GT(stream.size(), size_t(image.m_nLength) - 16384) << "blank fills the last block only";
+        EXPECT_EQ(std::memcmp(image.m_pData, stream.data(), stream.size()), 0) << nKind;
+        EXPECT_TRUE(AllBytesAre(image.m_pData + stream.size(), size_t(image.m_nLength) - stream.size(), 0xFF));
     }
 }
 }  // namespace
