@@ -49,11 +49,16 @@ bool ReadAway(CSerialPort& port, std::string* pKept, bool bReopen)
 // The attempts of one text exchange: each re-send after a wake newline and a pause, each
 // after the input has been drained; attempt() collects the reply (every byte that arrived
 // goes into strArrived for the trace) and says whether it ends the exchange.
+struct CExchangeTrace {
+    const char* m_pszHeading;  // "WriteToVOVAndWait:"
+    const char* m_pszRetries;  // "WriteToVOVAndWait had retries."
+};
+
 template <class Attempt>
-bool RunTextExchange(CSerialPort& port, const std::string& strName, const char* pCmd, int nLength,
-                     int nAttempts, Attempt attempt)
+bool RunTextExchange(CSerialPort& port, const CExchangeTrace& trace, const char* pCmd, int nLength, int nAttempts,
+                     Attempt attempt)
 {
-    port.TraceString(strName + ":", 0);
+    port.TraceText(trace.m_pszHeading, 0);
     bool bDone = false;
     int nMade = 0;
     while (!bDone && nMade < nAttempts) {
@@ -71,7 +76,7 @@ bool RunTextExchange(CSerialPort& port, const std::string& strName, const char* 
     }
     port.TraceText("\n", 1);
     if (nMade > 1)
-        port.TraceLevel(1, (strName + " had retries.").c_str(), 0);
+        port.TraceLevel(1, trace.m_pszRetries, 0);
     return bDone;
 }
 
@@ -113,7 +118,8 @@ int CSerialPort::WriteToVOVAndWait(const char* pCmd, int nLength, UINT nTimeout)
         });
         return strArrived == "\n";
     };
-    return RunTextExchange(*this, "WriteToVOVAndWait", pCmd, nLength, 4, attempt) ? 1 : 0;
+    const CExchangeTrace trace{"WriteToVOVAndWait:", "WriteToVOVAndWait had retries."};
+    return RunTextExchange(*this, trace, pCmd, nLength, 4, attempt) ? 1 : 0;
 }
 
 int CSerialPort::WriteToVOVAndWaitFor(const char* pCmd, int nLength, UINT nTimeout, char* pReply, int nReplySize,
@@ -122,7 +128,9 @@ int CSerialPort::WriteToVOVAndWaitFor(const char* pCmd, int nLength, UINT nTimeo
     const size_t nSize = size_t(std::max(nReplySize, 0));
     const size_t nMinLength = nSize > 2 ? 2 : 1;
     std::string strReply;
-    auto complete = [&] { return strReply.size() == nSize || (strReply.size() >= nMinLength && EndsInNewline(strReply)); };
+    auto complete = [&] {
+        return strReply.size() == nSize || (strReply.size() >= nMinLength && EndsInNewline(strReply));
+    };
     auto attempt = [&](uint64_t nStartMs, std::string& strArrived) {
         strReply.clear();
         CollectReply(nTimeout, nStartMs, [&] { return DWORD(nSize - strReply.size()); }, [&](const BYTE* p, DWORD n) {
@@ -135,7 +143,8 @@ int CSerialPort::WriteToVOVAndWaitFor(const char* pCmd, int nLength, UINT nTimeo
         return complete();
     };
     pReply[0] = '\0';
-    RunTextExchange(*this, "WriteToVOVAndWaitFor", pCmd, nLength, std::max(nRetries, 0) + 1, attempt);
+    const CExchangeTrace trace{"WriteToVOVAndWaitFor:", "WriteToVOVAndWaitFor had retries."};
+    RunTextExchange(*this, trace, pCmd, nLength, std::max(nRetries, 0) + 1, attempt);
     std::copy(strReply.begin(), strReply.end(), pReply);
     pReply[strReply.size()] = '\0';
     // A lone newline counts here even where the wait would not take it as the answer.
