@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ImageFixture.h"
+#include "link/SerialPort.h"
 #include "processors/ImageCatalogue.h"
 #include "processors/images/generator/CpldStreams.h"
 
@@ -118,19 +119,17 @@ TEST(ImageContent, DspImagesHold24BitWordsFromTheLeaderToABlankTail)
 {
     for (int nImage : {0, 1}) {
         const CCatalogueImage image = *DspImage(nImage);
-        const size_t nWords = size_t(image.m_nLength) / 4;
-        EXPECT_EQ(Word32(image.m_pData, 0), 0xAA55AAu);
-        EXPECT_EQ(Word32(image.m_pData, 1), 0x55AA55u);
-        size_t nLastUsed = 0;
-        for (size_t i = 0; i < nWords; ++i) {
-            ASSERT_EQ(Word32(image.m_pData, i) >> 24, 0u) << i;
-            if (Word32(image.m_pData, i) != 0xFFFFFFu)
-                nLastUsed = i;
-        }
-        EXPECT_LT(nLastUsed, nWords - 1) << "blank tail";
-        // The programmed length (last used word raised to 128 words) is the whole image,
-        // so the stored checksum covers what is programmed.
-        EXPECT_EQ((nLastUsed / 128 + 1) * 128, nWords);
+        std::vector<uint32_t> words(size_t(image.m_nLength) / 4);
+        for (size_t i = 0; i < words.size(); ++i)
+            words[i] = Word32(image.m_pData, i);
+        EXPECT_EQ(words[0], 0xAA55AAu);
+        EXPECT_EQ(words[1], 0x55AA55u);
+        for (size_t i = 0; i < words.size(); ++i)
+            ASSERT_EQ(words[i] >> 24, 0u) << i;
+        EXPECT_EQ(words.back(), 0xFFFFFFu) << "blank tail";
+        // What is programmed and checksummed is the whole image, so the stored checksum
+        // holds by either count.
+        EXPECT_EQ(CSerialPort::TrimmedLength24(words.data(), int(words.size()), 128), int(words.size()));
     }
 }
 
