@@ -1,8 +1,6 @@
 #include "ui/AboutDlg.h"
 
-#include <QLabel>
-
-#include "ui/InstallerVersion.h"
+#include "installation/TargetProduct.h"
 #include "ui/Resource.h"
 
 const CDialogSpec& CAboutDlg::Template()
@@ -19,16 +17,12 @@ const CDialogSpec& CAboutDlg::Template()
 }
 
 CAboutDlg::CAboutDlg(QWidget* pParent)
-    : CTemplateDialog(Template(), pParent), m_strVersion(InstallerVersionText())
+    : CTemplateDialog(Template(), pParent), m_strVersion(QString::fromStdString(ProductText(PT_INSTALLER_VERSION)))
 {
 }
 
 bool CAboutDlg::DoDataExchange(bool bSaveAndValidate)
 {
-    auto* pVersion = DlgItem<QLabel>(IDC_VERSION);
-    if (bSaveAndValidate)
-        m_strVersion = pVersion->text();
-    else
-        pVersion->setText(m_strVersion);
+    DDX_Text(bSaveAndValidate, IDC_VERSION, m_strVersion);
     return true;
 }

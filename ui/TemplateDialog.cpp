@@ -144,6 +144,15 @@ bool CTemplateDialog::UpdateData(bool bSaveAndValidate)
     return DoDataExchange(bSaveAndValidate);
 }
 
+void CTemplateDialog::DDX_Text(bool bSaveAndValidate, int nId, QString& strValue)
+{
+    auto* pLabel = DlgItem<QLabel>(nId);
+    if (bSaveAndValidate)
+        strValue = pLabel->text();
+    else
+        pLabel->setText(strValue);
+}
+
 void CTemplateDialog::OnOK()
 {
     if (UpdateData(true))

@@ -33,6 +33,8 @@ protected:
     // Moves data between members and controls; false when a value was refused.
     virtual bool DoDataExchange(bool bSaveAndValidate);
     bool UpdateData(bool bSaveAndValidate = true);
+    // Exchanges strValue with the text of label nId.
+    void DDX_Text(bool bSaveAndValidate, int nId, QString& strValue);
     virtual void OnOK();
     virtual void OnCancel();
     virtual void OnClose();

@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <memory>
+
+#include "ui/TemplateDialog.h"
 
 namespace {
 
@@ -36,36 +40,72 @@ constexpr int GIVE_UP_MS = 5000;
 
 }  // namespace
 
-void WhenModal(std::function<void(QWidget*)> fnAct, QWidget* pCurrent)
+DialogAction PressButton(int nId)
+{
+    return [nId](CTemplateDialog& dlg) { QTest::mouseClick(dlg.DlgItem<QPushButton>(nId), Qt::LeftButton); };
+}
+
+DialogAction PressKey(Qt::Key key)
+{
+    return [key](CTemplateDialog& dlg) { QTest::keyClick(dlg.focusWidget(), key); };
+}
+
+DialogAction CloseBox()
+{
+    return [](CTemplateDialog& dlg) { dlg.close(); };
+}
+
+namespace {
+
+// Polls the event loop for the window fnFind names, then hands it to fnAct once.
+void WhenFound(std::function<QWidget*()> fnFind, std::function<void(QWidget*)> fnAct)
 {
     auto* pTimer = new QTimer(qApp);
     auto pElapsed = std::make_shared<QElapsedTimer>();
     pElapsed->start();
     QObject::connect(pTimer, &QTimer::timeout, pTimer, [=] {
-        QWidget* pModal = QApplication::activeModalWidget();
-        const bool bFound = pModal && pModal != pCurrent && pModal->isVisible();
-        if (!bFound && pElapsed->elapsed() < GIVE_UP_MS)
+        QWidget* pFound = fnFind();
+        if (!pFound && pElapsed->elapsed() < GIVE_UP_MS)
             return;
         pTimer->stop();
         pTimer->deleteLater();
-        if (bFound)
-            fnAct(pModal);
+        if (pFound)
+            fnAct(pFound);
         else
-            ADD_FAILURE() << "no modal window opened";
+            ADD_FAILURE() << "the expected window did not open";
     });
     pTimer->start(POLL_MS);
 }
 
+}  // namespace
+
+void WhenModal(std::function<void(QWidget*)> fnAct, QWidget* pCurrent)
+{
+    WhenFound(
+        [pCurrent]() -> QWidget* {
+            QWidget* pModal = QApplication::activeModalWidget();
+            return pModal && pModal != pCurrent && pModal->isVisible() ? pModal : nullptr;
+        },
+        std::move(fnAct));
+}
+
+void WhenPopup(std::function<void(QMenu*)> fnAct)
+{
+    WhenFound([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+              [fnAct](QWidget* pPopup) { fnAct(static_cast<QMenu*>(pPopup)); });
+}
+
+void FailAndClose(QWidget* pUnexpected)
+{
+    ADD_FAILURE() << "unexpected modal window " << pUnexpected->metaObject()->className() << " \""
+                  << pUnexpected->windowTitle().toStdString() << "\"";
+    pUnexpected->close();
+}
+
 void AnswerNextMessageBox(CSeenMessageBox* pSeen, QWidget* pCurrent)
 {
-    WhenModal(
-        [pSeen](QWidget* pModal) {
-            auto* pBox = qobject_cast<QMessageBox*>(pModal);
-            if (!pBox) {
-                ADD_FAILURE() << "a modal window that is no message box";
-                pModal->close();
-                return;
-            }
+    WhenModalOf<QMessageBox>(
+        [pSeen](QMessageBox* pBox) {
             pSeen->bSeen = true;
             pSeen->strText = pBox->text();
             pSeen->strCaption = pBox->windowTitle();

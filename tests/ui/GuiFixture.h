@@ -2,13 +2,41 @@
 // What the GUI tests share: one QApplication for the test program (offscreen) and a way to
 // act on the modal window that the code under test is about to open.
 #include <QString>
+#include <Qt>
+#include <QWidget>
 #include <functional>
 
-class QWidget;
+class CTemplateDialog;
+class QMenu;
+
+// What a user does to a dialog: press the button with that id, or a key where the focus is.
+typedef std::function<void(CTemplateDialog&)> DialogAction;
+DialogAction PressButton(int nId);
+DialogAction PressKey(Qt::Key key);
+DialogAction CloseBox();
 
 // Calls fnAct once with the next modal window other than pCurrent, from inside its modal
 // loop. Gives up (and fails the test) after a few seconds.
 void WhenModal(std::function<void(QWidget*)> fnAct, QWidget* pCurrent = nullptr);
+// Fails the test and closes a window it did not expect, so that no modal loop is left open.
+void FailAndClose(QWidget* pUnexpected);
+
+// The same for a modal window of class T; any other fails the test and is closed.
+template <class T>
+void WhenModalOf(std::function<void(T*)> fnAct, QWidget* pCurrent = nullptr)
+{
+    WhenModal(
+        [fnAct](QWidget* pModal) {
+            if (T* pWindow = qobject_cast<T*>(pModal))
+                fnAct(pWindow);
+            else
+                FailAndClose(pModal);
+        },
+        pCurrent);
+}
+
+// The same for the next popup menu.
+void WhenPopup(std::function<void(QMenu*)> fnAct);
 
 // What a message box said.
 struct CSeenMessageBox {

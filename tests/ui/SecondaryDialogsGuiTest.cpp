@@ -28,22 +28,12 @@ void ShowAndWait(QWidget& dlg)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
 }
 
-void Click(CTemplateDialog& dlg, int nId)
-{
-    QTest::mouseClick(dlg.DlgItem<QPushButton>(nId), Qt::LeftButton);
-}
-
 // How the user leaves a dialog, and what it then returns.
 struct CEnding {
     const char* pszName;
-    std::function<void(CTemplateDialog&)> fnAct;
+    DialogAction fnAct;
     int nResult;
 };
-
-void PressKey(CTemplateDialog& dlg, Qt::Key key)
-{
-    QTest::keyClick(dlg.focusWidget(), key);
-}
 
 template <size_t N>
 void ExpectEndings(const std::function<std::unique_ptr<CTemplateDialog>()>& fnCreate,
@@ -60,12 +50,12 @@ void ExpectEndings(const std::function<std::unique_ptr<CTemplateDialog>()>& fnCr
 }
 
 const CEnding ENDINGS_LICENCE[] = {
-    {"I Accept", [](CTemplateDialog& dlg) { Click(dlg, IDOK); }, IDOK},
-    {"Cancel", [](CTemplateDialog& dlg) { Click(dlg, IDCANCEL); }, IDCANCEL},
-    {"Enter", [](CTemplateDialog& dlg) { PressKey(dlg, Qt::Key_Return); }, IDCANCEL},
-    {"keypad Enter", [](CTemplateDialog& dlg) { PressKey(dlg, Qt::Key_Enter); }, IDCANCEL},
-    {"Escape", [](CTemplateDialog& dlg) { PressKey(dlg, Qt::Key_Escape); }, IDCANCEL},
-    {"close box", [](CTemplateDialog& dlg) { dlg.close(); }, IDCANCEL},
+    {"I Accept", PressButton(IDOK), IDOK},
+    {"Cancel", PressButton(IDCANCEL), IDCANCEL},
+    {"Enter", PressKey(Qt::Key_Return), IDCANCEL},
+    {"keypad Enter", PressKey(Qt::Key_Enter), IDCANCEL},
+    {"Escape", PressKey(Qt::Key_Escape), IDCANCEL},
+    {"close box", CloseBox(), IDCANCEL},
 };
 
 TEST(LicenceDialog, OnlyIAcceptAcceptsAndEnterRefuses)
@@ -124,11 +114,11 @@ TEST(ResultsDialog, ShowsOneIconTheHeadlineAndTheTextAndRetryOnlyAfterFailure)
 }
 
 const CEnding ENDINGS_RESULTS[] = {
-    {"OK", [](CTemplateDialog& dlg) { Click(dlg, IDOK); }, IDOK},
-    {"Retry", [](CTemplateDialog& dlg) { Click(dlg, IDC_RETRY); }, IDRETRY_RESULT},
-    {"Enter", [](CTemplateDialog& dlg) { PressKey(dlg, Qt::Key_Return); }, IDOK},
-    {"Escape", [](CTemplateDialog& dlg) { PressKey(dlg, Qt::Key_Escape); }, IDCANCEL},
-    {"close box", [](CTemplateDialog& dlg) { dlg.close(); }, IDCANCEL},
+    {"OK", PressButton(IDOK), IDOK},
+    {"Retry", PressButton(IDC_RETRY), IDRETRY_RESULT},
+    {"Enter", PressKey(Qt::Key_Return), IDOK},
+    {"Escape", PressKey(Qt::Key_Escape), IDCANCEL},
+    {"close box", CloseBox(), IDCANCEL},
 };
 
 TEST(ResultsDialog, RetryReturnsFourAndTheOtherWaysOutDoNot)
@@ -144,7 +134,7 @@ TEST(AboutBox, ReadsTheProductAndRelease)
     ShowAndWait(dlg);
     EXPECT_EQ(dlg.DlgItem<QLabel>(IDC_VERSION)->text(),
               QStringLiteral("Ziduruzer T2v Installer Version 3.09"));
-    Click(dlg, IDOK);
+    PressButton(IDOK)(dlg);
     EXPECT_FALSE(dlg.isVisible());
 }
 
@@ -190,7 +180,7 @@ TEST(SerialNumberDialog, TakesOnlyIntegersFromOneTo99999999)
         CSeenMessageBox seen;
         if (test.pszRefusal)
             AnswerNextMessageBox(&seen, &dlg);
-        Click(dlg, IDOK);
+        PressButton(IDOK)(dlg);
         if (!test.pszRefusal) {
             EXPECT_FALSE(dlg.isVisible());
             EXPECT_EQ(dlg.result(), IDOK);
@@ -203,7 +193,7 @@ TEST(SerialNumberDialog, TakesOnlyIntegersFromOneTo99999999)
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(dlg.focusWidget(), pEdit);
         EXPECT_EQ(pEdit->selectedText(), pEdit->text());
-        Click(dlg, IDCANCEL);
+        PressButton(IDCANCEL)(dlg);
         EXPECT_EQ(dlg.result(), IDCANCEL);
     }
 }
@@ -220,12 +210,10 @@ TEST(SerialNumberPrompt, AsksOnTheUserInterfaceThreadWhileTheWorkerWaits)
     const CAnswer answers[] = {{"12345678", IDOK, true, 12345678}, {"5", IDCANCEL, false, -1}};
     for (const CAnswer& answer : answers) {
         SCOPED_TRACE(answer.pszTyped);
-        WhenModal([&answer](QWidget* pModal) {
-            auto* pDlg = qobject_cast<CSerialNumberDialog*>(pModal);
-            ASSERT_NE(pDlg, nullptr);
+        WhenModalOf<CSerialNumberDialog>([&answer](CSerialNumberDialog* pDlg) {
             EXPECT_EQ(pDlg->parentWidget(), nullptr);
             pDlg->DlgItem<QLineEdit>(IDC_SERIAL_NUMBER)->setText(answer.pszTyped);
-            Click(*pDlg, answer.nButton);
+            PressButton(answer.nButton)(*pDlg);
         });
         std::atomic<bool> bDone{false};
         bool bAnswered = false;
