@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "InstallerDlgFixture.h"
 #include "ui/AboutDlg.h"
 #include "ui/EulaDialog.h"
 #include "ui/PassFailDialog.h"
@@ -41,9 +42,23 @@ void PrintTo(const CExpectedDialog& dialog, std::ostream* pOut)
     *pOut << dialog.pszName;
 }
 
+CInstallerDlg* NewMainDialog()
+{
+    static CNoSerialDevices devices;
+    static CVirtualClock clock;
+    static CPlatform platform(devices, clock);
+    return new CInstallerDlg(platform);
+}
+
 const std::vector<CExpectedDialog>& ExpectedDialogs()
 {
     static const std::vector<CExpectedDialog> dialogs = {
+        {"main", NewMainDialog, "", 399, 218,
+         {{1013, EDIT_MULTI, nullptr, 12, 7, 380, 153},
+          {1014, BUTTON, "Install Upgrade Now", 122, 166, 100, 14},
+          {1015, BUTTON, "Abort", 239, 166, 56, 14},
+          {1005, PROGRESS, nullptr, 36, 185, 320, 14},
+          {1012, LABEL, nullptr, 34, 203, 323, 8}}},
         {"licence", [] { return new CEulaDialog(); }, "End User License Agreement", 247, 169,
          {{1004, EDIT_MULTI, nullptr, 7, 7, 233, 139},
           {1, BUTTON, "I Accept", 62, 148, 50, 14},
