@@ -32,6 +32,7 @@ struct CExpectedControl {
 struct CExpectedDialog {
     const char* pszName;
     std::function<CTemplateDialog*()> fnCreate;
+    int nTemplateId;
     const char* pszCaption;
     int cx, cy;
     std::vector<CExpectedControl> controls;
@@ -53,17 +54,17 @@ CInstallerDlg* NewMainDialog()
 const std::vector<CExpectedDialog>& ExpectedDialogs()
 {
     static const std::vector<CExpectedDialog> dialogs = {
-        {"main", NewMainDialog, "", 399, 218,
+        {"main", NewMainDialog, 102, "", 399, 218,
          {{1013, EDIT_MULTI, nullptr, 12, 7, 380, 153},
           {1014, BUTTON, "Install Upgrade Now", 122, 166, 100, 14},
           {1015, BUTTON, "Abort", 239, 166, 56, 14},
           {1005, PROGRESS, nullptr, 36, 185, 320, 14},
           {1012, LABEL, nullptr, 34, 203, 323, 8}}},
-        {"licence", [] { return new CEulaDialog(); }, "End User License Agreement", 247, 169,
+        {"licence", [] { return new CEulaDialog(); }, 130, "End User License Agreement", 247, 169,
          {{1004, EDIT_MULTI, nullptr, 7, 7, 233, 139},
           {1, BUTTON, "I Accept", 62, 148, 50, 14},
           {2, DEF_BUTTON, "Cancel", 134, 148, 50, 14}}},
-        {"results", [] { return new CPassFailDialog(QString(), 0, nullptr); },
+        {"results", [] { return new CPassFailDialog(QString(), 0, nullptr); }, 131,
          "Firmware Install Results", 247, 89,
          {{1, DEF_BUTTON, "OK", 62, 68, 50, 14},
           {1007, BUTTON, "Retry", 134, 68, 50, 14},
@@ -71,12 +72,12 @@ const std::vector<CExpectedDialog>& ExpectedDialogs()
           {1009, LABEL, nullptr, 62, 15, 167, 8},
           {1010, ICON, nullptr, 38, 11, 20, 20, 132},
           {1011, ICON, nullptr, 38, 11, 20, 20, 133}}},
-        {"about", [] { return new CAboutDlg(); }, "About Installer", 235, 55,
+        {"about", [] { return new CAboutDlg(); }, 100, "About Installer", 235, 55,
          {{-1, ICON, nullptr, 11, 17, 0, 0, 128},
           {1000, LABEL, nullptr, 40, 10, 119, 8},
           {-1, LABEL, nullptr, 40, 25, 119, 8},
           {1, DEF_BUTTON, "OK", 178, 7, 50, 14}}},
-        {"serial number", [] { return new CSerialNumberDialog(); }, "Confirm Serial Number", 187,
+        {"serial number", [] { return new CSerialNumberDialog(); }, 129, "Confirm Serial Number", 187,
          91,
          {{-1, LABEL,
            "Please confirm the serial number of your Vivora product from the rear panel lable "
@@ -151,6 +152,7 @@ TEST_P(DialogTable, BuildsEveryControlWhereTheTemplatePutsIt)
 {
     const CExpectedDialog& expected = GetParam();
     std::unique_ptr<CTemplateDialog> pDlg(expected.fnCreate());
+    EXPECT_EQ(pDlg->Spec().nId, expected.nTemplateId);
     EXPECT_EQ(pDlg->windowTitle(), QString::fromUtf8(expected.pszCaption));
     EXPECT_EQ(pDlg->size(), QSize(pDlg->Units().ToPixelsX(expected.cx),
                                   pDlg->Units().ToPixelsY(expected.cy)));
