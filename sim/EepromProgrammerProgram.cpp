@@ -1,0 +1,6 @@
+#include "sim/EepromProgrammerProgram.h"
+
+bool CEepromProgrammer::OnOwnLine(const std::string& /*strLine*/)
+{
+    return false;
+}

@@ -1,0 +1,162 @@
+#include "sim/Unit.h"
+
+#include "sim/ApplicationProgram.h"
+#include "sim/DebugInterpreterProgram.h"
+#include "sim/EepromProgrammerProgram.h"
+#include "sim/IspLoaderProgram.h"
+#include "sim/UnitTimings.h"
+
+namespace {
+constexpr DWORD kPowerOnBaud = 19200;
+
+std::unique_ptr<CUnitProgram> MakeProgram(EUnitProgram eProgram, CUnit& unit)
+{
+    switch (eProgram) {
+    case UP_ISP_LOADER: return std::make_unique<CIspLoader>(unit);
+    case UP_APPLICATION: return std::make_unique<CApplication>(unit);
+    case UP_DEBUG_INTERPRETER: return std::make_unique<CDebugInterpreter>(unit);
+    case UP_EE_PROGRAMMER: return std::make_unique<CEepromProgrammer>(unit);
+    default: return nullptr;
+    }
+}
+}  // namespace
+
+CUnit::CUnit(CSimScheduler& scheduler, CUnitLink& link, const CUnitMemories& memories, const CFaultSpec& faults)
+    : m_scheduler(scheduler),
+      m_link(link),
+      m_memories(memories),
+      m_faults(faults),
+      m_sampler(kPowerOnBaud),
+      m_pbAlive(std::make_shared<bool>(true))
+{
+    for (int i = 0; i < UP_COUNT; ++i)
+        m_apPrograms[size_t(i)] = MakeProgram(EUnitProgram(i), *this);
+}
+
+CUnit::~CUnit() = default;
+
+void CUnit::SwitchOn()
+{
+    m_bSwitchedOn = true;
+    m_power.AlreadyOn(Now());
+    const EUnitProgram eProgram = ProgramAfterReset(m_memories);
+    Run(eProgram);
+    if (m_faults.Spec().m_bPowerLoss)
+        m_scheduler.At(m_faults.Spec().m_nPowerLossMs * SIM_NS_PER_MS, [this, pbAlive = std::weak_ptr<bool>(m_pbAlive)] {
+            if (!pbAlive.expired())
+                CutPower();
+        });
+}
+
+// Volatile state is lost; the unit comes back from what its memories hold.
+void CUnit::CutPower()
+{
+    Reset(UNIT_POWER_CUT_NS, false);
+}
+
+void CUnit::OnByte(BYTE byte, DWORD dwInstallerBaud)
+{
+    const uint64_t nNow = Now();
+    m_transcript.FromInstaller(nNow - std::min(nNow, SimByteTimeNs(dwInstallerBaud)), nNow, byte, dwInstallerBaud);
+    if (!m_bSwitchedOn || m_faults.SilentAt(nNow) || !m_faults.PassByte(&byte))
+        return;
+    ++m_nFramesIn;
+    m_sampler.AddFrame(byte, dwInstallerBaud, nNow);
+    Deliver(m_sampler.Take(false));
+    if (m_sampler.Pending())
+        ScheduleSamplerFlush(dwInstallerBaud);
+}
+
+// A frame still undecided is decided once any frame that could still overlap its samples
+// would have arrived; if none did, the line was idle.
+void CUnit::ScheduleSamplerFlush(DWORD dwInstallerBaud)
+{
+    const uint64_t nAt = std::max(Now(), m_sampler.DecidedBy()) + SimByteTimeNs(dwInstallerBaud) + 1;
+    const uint64_t nFramesIn = m_nFramesIn;
+    After(nAt - Now(), [this, nFramesIn] {
+        if (nFramesIn == m_nFramesIn)
+            Deliver(m_sampler.Take(true));
+    });
+}
+
+// The firmware drops bytes that come with a framing error.
+void CUnit::Deliver(const std::vector<CUartByte>& aBytes)
+{
+    for (const CUartByte& received : aBytes)
+        if (!received.m_bFramingError && m_eRunning != UP_NONE)
+            m_apPrograms[m_eRunning]->OnByte(received.m_byte);
+}
+
+void CUnit::SetSpeed(DWORD dwBaud)
+{
+    m_sampler.SetBaud(dwBaud, Now());
+}
+
+void CUnit::Answer(const std::string& strBytes, std::function<void()> then)
+{
+    const uint64_t nDelay = m_eRunning == UP_NONE ? 0 : m_apPrograms[m_eRunning]->ReactionNs();
+    After(nDelay, [this, strBytes, then] {
+        Send(strBytes);
+        if (then)
+            then();
+    });
+}
+
+void CUnit::After(uint64_t nDelayNs, std::function<void()> fn)
+{
+    m_scheduler.After(nDelayNs, [this, fn, nEpoch = m_nEpoch, pbAlive = std::weak_ptr<bool>(m_pbAlive)] {
+        if (!pbAlive.expired() && nEpoch == m_nEpoch)
+            fn();
+    });
+}
+
+// The installer hears the unit's speed as its own port makes of it.
+void CUnit::Send(const std::string& strBytes)
+{
+    m_transcript.FromUnit(Now(), strBytes, Speed());
+    const DWORD dwHeard = m_link.InstallerBaud();
+    if (dwHeard == 0)
+        return;
+    std::string strOnLine;
+    if (dwHeard == Speed()) {
+        strOnLine = strBytes;
+    } else {
+        for (const CUartByte& received : CUartSampler::Resample(strBytes, Speed(), dwHeard))
+            strOnLine += char(received.m_byte);
+    }
+    std::string strArriving;
+    for (char c : strOnLine) {
+        BYTE byte = BYTE(c);
+        if (m_faults.PassByte(&byte))
+            strArriving += char(byte);
+    }
+    m_link.SendToInstaller(strArriving, Speed());
+}
+
+void CUnit::Run(EUnitProgram eProgram)
+{
+    m_eRunning = eProgram;
+    if (eProgram != UP_NONE)
+        m_apPrograms[eProgram]->Start();
+}
+
+void CUnit::Reset(uint64_t nDelayNs, bool bEnterLoader)
+{
+    ++m_nEpoch;
+    m_eRunning = UP_NONE;
+    m_power.Reset();
+    After(nDelayNs, [this, bEnterLoader] {
+        if (bEnterLoader || !StartFlashProgram())
+            Run(UP_ISP_LOADER);
+    });
+}
+
+bool CUnit::StartFlashProgram()
+{
+    const EUnitProgram eProgram = ProgramAfterReset(m_memories);
+    if (eProgram == UP_ISP_LOADER)
+        return false;
+    m_eRunning = UP_NONE;
+    After(UNIT_PROGRAM_BOOT_NS, [this, eProgram] { Run(eProgram); });
+    return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// What crossed the line, one line per installer write or unit reply burst:
+// "<time ms, 3 decimals> <'>' installer to unit | '<' unit to installer> <baud> <hex bytes>".
+// Installer bytes that arrive back to back at one speed are one write.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Types.h"
+
+class CUnitTranscript {
+public:
+    // A byte from the installer whose frame ran from nStartNs to nEndNs.
+    void FromInstaller(uint64_t nStartNs, uint64_t nEndNs, BYTE byte, DWORD dwBaud);
+    void FromUnit(uint64_t nTimeNs, const std::string& strBytes, DWORD dwBaud);
+
+    std::string Text() const;
+    bool WriteTo(const std::string& strPath, std::string* pstrError) const;
+
+private:
+    struct CEntry {
+        uint64_t m_nTimeNs;
+        uint64_t m_nEndNs;
+        bool m_bToUnit;
+        DWORD m_dwBaud;
+        std::string m_strBytes;
+    };
+    std::vector<CEntry> m_entries;
+};
