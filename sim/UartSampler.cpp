@@ -8,9 +8,10 @@ constexpr int kFrameBits = 11;
 constexpr int kStopBit = 9;  // the receiver checks the first stop bit only
 }  // namespace
 
+// Rounded up, so that the time a bit starts at lies within that bit.
 uint64_t CUartSampler::CFrame::BitStartNs(int nBit) const
 {
-    return m_nStartNs + uint64_t(nBit) * kNsPerSecond / m_dwBaud;
+    return m_nStartNs + (uint64_t(nBit) * kNsPerSecond + m_dwBaud - 1) / m_dwBaud;
 }
 
 uint64_t CUartSampler::CFrame::EndNs() const

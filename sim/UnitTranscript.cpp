@@ -1,5 +1,6 @@
 #include "sim/UnitTranscript.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
@@ -12,14 +13,15 @@ constexpr uint64_t kBackToBackNs = 1000;
 
 void CUnitTranscript::FromInstaller(uint64_t nStartNs, uint64_t nEndNs, BYTE byte, DWORD dwBaud)
 {
-    if (!m_entries.empty()) {
-        CEntry& last = m_entries.back();
-        if (last.m_bToUnit && last.m_dwBaud == dwBaud && nStartNs <= last.m_nEndNs + kBackToBackNs) {
+    if (m_nLastWrite < m_entries.size()) {
+        CEntry& last = m_entries[m_nLastWrite];
+        if (last.m_dwBaud == dwBaud && nStartNs <= last.m_nEndNs + kBackToBackNs) {
             last.m_strBytes += char(byte);
             last.m_nEndNs = nEndNs;
             return;
         }
     }
+    m_nLastWrite = m_entries.size();
     m_entries.push_back(CEntry{nStartNs, nEndNs, true, dwBaud, std::string(1, char(byte))});
 }
 
@@ -30,9 +32,13 @@ void CUnitTranscript::FromUnit(uint64_t nTimeNs, const std::string& strBytes, DW
 
 std::string CUnitTranscript::Text() const
 {
+    // A write is entered at its first byte; the unit may answer before its last one.
+    std::vector<CEntry> aEntries = m_entries;
+    std::stable_sort(aEntries.begin(), aEntries.end(),
+                     [](const CEntry& a, const CEntry& b) { return a.m_nTimeNs < b.m_nTimeNs; });
     std::string strText;
     char szHead[64];
-    for (const CEntry& entry : m_entries) {
+    for (const CEntry& entry : aEntries) {
         std::snprintf(szHead, sizeof szHead, "%" PRIu64 ".%03" PRIu64 " %c %" PRIu32 " ", entry.m_nTimeNs / 1000000,
                       entry.m_nTimeNs / 1000 % 1000, entry.m_bToUnit ? '>' : '<', entry.m_dwBaud);
         strText += szHead;

@@ -2,6 +2,7 @@
 // What crossed the line, one line per installer write or unit reply burst:
 // "<time ms, 3 decimals> <'>' installer to unit | '<' unit to installer> <baud> <hex bytes>".
 // Installer bytes that arrive back to back at one speed are one write.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,4 +27,5 @@ private:
         std::string m_strBytes;
     };
     std::vector<CEntry> m_entries;
+    size_t m_nLastWrite = SIZE_MAX;  // the installer write bytes may still join
 };
