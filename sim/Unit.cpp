@@ -1,5 +1,7 @@
 #include "sim/Unit.h"
 
+#include <algorithm>
+
 #include "sim/ApplicationProgram.h"
 #include "sim/DebugInterpreterProgram.h"
 #include "sim/EepromProgrammerProgram.h"
@@ -48,10 +50,33 @@ void CUnit::SwitchOn()
         });
 }
 
-// Volatile state is lost; the unit comes back from what its memories hold.
+// Volatile state is lost; the unit comes back from what its memories hold. A write under
+// way has reached as far as its time says; the cells after it were erased but not written.
 void CUnit::CutPower()
 {
+    if (m_pWriting) {
+        CMemoryWrite& writing = *m_pWriting;
+        const uint64_t nDone = (Now() - writing.m_nStartNs) * writing.m_abData.size() /
+                               std::max<uint64_t>(writing.m_nEndNs - writing.m_nStartNs, 1);
+        std::fill(writing.m_abData.begin() + std::ptrdiff_t(nDone), writing.m_abData.end(),
+                  g_aUnitMemoryInfo[writing.m_eMemory].m_bErased);
+        m_memories.Put(writing.m_eMemory, writing.m_nOffset, writing.m_abData.data(), writing.m_abData.size());
+        m_pWriting.reset();
+    }
     Reset(UNIT_POWER_CUT_NS, false);
+}
+
+void CUnit::WriteMemory(EUnitMemory eMemory, size_t nOffset, const std::vector<BYTE>& abData, uint64_t nDurationNs,
+                        std::function<void()> then)
+{
+    m_pWriting.reset(new CMemoryWrite{eMemory, nOffset, abData, Now(), Now() + nDurationNs});
+    After(nDurationNs, [this, then] {
+        m_memories.Put(m_pWriting->m_eMemory, m_pWriting->m_nOffset, m_pWriting->m_abData.data(),
+                       m_pWriting->m_abData.size());
+        m_pWriting.reset();
+        if (then)
+            then();
+    });
 }
 
 void CUnit::OnByte(BYTE byte, DWORD dwInstallerBaud)

@@ -72,12 +72,24 @@ public:
     // The loader hands over to the flash program, which answers after its boot time; false
     // (the loader stays) when the memories start no program.
     bool StartFlashProgram();
+    // Writes a memory over nDurationNs, one write at a time; a power cut on the way leaves it
+    // partly written (the bytes written so far, the rest erased). then runs once it is done.
+    void WriteMemory(EUnitMemory eMemory, size_t nOffset, const std::vector<BYTE>& abData, uint64_t nDurationNs,
+                     std::function<void()> then);
 
 private:
     void Send(const std::string& strBytes);
     void Deliver(const std::vector<CUartByte>& aBytes);
     void ScheduleSamplerFlush(DWORD dwInstallerBaud);
     void CutPower();
+
+    struct CMemoryWrite {
+        EUnitMemory m_eMemory;
+        size_t m_nOffset;
+        std::vector<BYTE> m_abData;
+        uint64_t m_nStartNs;
+        uint64_t m_nEndNs;
+    };
 
     CSimScheduler& m_scheduler;
     CUnitLink& m_link;
@@ -87,6 +99,7 @@ private:
     CUnitTranscript m_transcript;
     CUartSampler m_sampler;
     std::array<std::unique_ptr<CUnitProgram>, UP_COUNT> m_apPrograms;
+    std::unique_ptr<CMemoryWrite> m_pWriting;  // the write under way, if any
     EUnitProgram m_eRunning = UP_NONE;
     bool m_bSwitchedOn = false;
     uint64_t m_nEpoch = 0;         // a reset cancels what was scheduled before it

@@ -15,3 +15,7 @@ constexpr uint64_t UNIT_POWER_CUT_NS = 2000 * SIM_NS_PER_MS;
 // From a command's last byte to the first byte of the answer.
 constexpr uint64_t UNIT_LOADER_REACTION_NS = 100 * SIM_NS_PER_US;
 constexpr uint64_t UNIT_FIRMWARE_REACTION_NS = 1500 * SIM_NS_PER_US;
+// The ATmega2561's own programming times.
+constexpr uint64_t UNIT_CHIP_ERASE_NS = 60 * SIM_NS_PER_MS;
+constexpr uint64_t UNIT_FLASH_PAGE_WRITE_NS = 4500 * SIM_NS_PER_US;
+constexpr uint64_t UNIT_EEPROM_WRITE_NS = 3400 * SIM_NS_PER_US;
