@@ -67,7 +67,7 @@ TEST_F(CUnitExchangesTest, LoaderMeetsTheByteExchanges)
     EXPECT_EQ(Wait("hxfh86\n", 50), 1);
     m_pPort->Delay(20);
     EXPECT_EQ(Query(), "??");
-    uint8_t abVersion[2] = {};
+    uint8_t abVersion[3] = {};  // with room for the terminating zero
     EXPECT_EQ(m_pPort->WriteAndReadBytes("V", 1, 50, abVersion, 2, 3), 1);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(abVersion), 2), "31");
     EXPECT_EQ(m_pPort->WriteAndCheckCR("h\x04", 2), 1);
