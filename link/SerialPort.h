@@ -80,6 +80,16 @@ public:
     static int FormatBlockLine(char* pszBuffer, const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
     static int FormatSerialText(char* pszBuffer, const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
 
+    // --- discovery and identification (link/Discovery.cpp, link/ConnectionCheck.cpp,
+    //     link/ModelTable.cpp, link/BootBanner.cpp); flag bits in link/HardwareFlags.h ---
+    int FindVOV(std::string* status);
+    int CheckConnectTo(int nStartSpeedIndex);
+    int ProbePort(std::string* status);
+    int ParseBootBanner(const std::string& strBanner);
+    void AssumeModel(int nModel);
+    int ReportModelFound(std::string* status);
+    int GetVariantCode() const;
+
     // --- XFlash image for the motherboard external flash (processors/XFlashImage.cpp) ---
     void BuildXFlashImage(int* pnPageCount, int nPages, BYTE* pBuffer);
     void AddXFlashBlock(int* pnPageCount, int* pnDirCursor, int nPages, BYTE* pBuffer, int nFlags,
@@ -110,6 +120,14 @@ public:
 // starts at it; index 7 is the programming speed.
 constexpr int SPEED_INDEX_COUNT = 8;
 extern const DWORD g_adwSpeedTable[SPEED_INDEX_COUNT];
+
+// Which of the unit's programs answers on the link (m_nPortState).
+constexpr int PORT_STATE_LOADER = 0;       // motherboard ISP loader
+constexpr int PORT_STATE_APPLICATION = 1;
+constexpr int PORT_STATE_PROGRAMMER = 2;   // EEPROM or flash programmer
+constexpr int PORT_STATE_DEBUG = 3;        // the application's debug command interpreter
+constexpr int PORT_STATE_BOOT_LOADER = 4;  // OKI boot loader of the video board
+constexpr int PORT_STATE_UNKNOWN = 5;
 
 extern const char* const COMMUNICATION_ERROR_TEXT;
 
