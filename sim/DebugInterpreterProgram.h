@@ -1,15 +1,16 @@
 #pragma once
 // The application's debug command interpreter: "d" commands for the engineers, the way back
-// to the application ("dx") and into the ISP loader; anything else, "?" included, is an
-// "Invalid Command". Later command groups join the table: "de" external flash, "ds"/"dq"/...
-// DSP host commands, "dw" pass-through to the video board, "dR".
+// to the application ("dx") and into the ISP loader, the external flash ("de"); anything
+// else, "?" included, is an "Invalid Command". Later command groups join the table:
+// "ds"/"dq"/... DSP host commands, "dw" pass-through to the video board, "dR".
 #include <string>
 
 #include "sim/LineProgram.h"
+#include "sim/XFlashCommands.h"
 
 class CDebugInterpreter : public CLineProgram {
 public:
-    using CLineProgram::CLineProgram;
+    explicit CDebugInterpreter(CUnit& unit) : CLineProgram(unit), m_xflash(unit, *this) {}
     void Start() override;
 
 protected:
@@ -22,4 +23,5 @@ private:
     void PowerState(const std::string& strArgument);
 
     static const CLineCommand<CDebugInterpreter> s_aCommands[];
+    CXFlashCommands m_xflash;
 };

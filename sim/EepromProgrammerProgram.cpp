@@ -1,6 +1,6 @@
 #include "sim/EepromProgrammerProgram.h"
 
-bool CEepromProgrammer::OnOwnLine(const std::string& /*strLine*/)
+bool CEepromProgrammer::OnOwnLine(const std::string& strLine)
 {
-    return false;
+    return m_xflash.OnLine(strLine);
 }

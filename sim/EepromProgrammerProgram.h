@@ -1,15 +1,19 @@
 #pragma once
 // The EEPROM programmer (the EE loader the installer puts in the flash to write the
-// motherboard external flash). For now it answers what every flash program answers; its
-// external flash commands join as its own lines.
+// motherboard external flash): what every flash program answers, and the external flash
+// commands.
 #include <string>
 
 #include "sim/FirmwareProgram.h"
+#include "sim/XFlashCommands.h"
 
 class CEepromProgrammer : public CFirmwareProgram {
 public:
-    using CFirmwareProgram::CFirmwareProgram;
+    explicit CEepromProgrammer(CUnit& unit) : CFirmwareProgram(unit), m_xflash(unit, *this) {}
 
 protected:
     bool OnOwnLine(const std::string& strLine) override;
+
+private:
+    CXFlashCommands m_xflash;
 };

@@ -192,7 +192,7 @@ void CIspLoader::ChipErase(const BYTE* /*pArguments*/)
     CUnitMemories& memories = m_unit.Memories();
     const uint64_t nEraseNs = ErasesPagewise(UnitModel(memories)) ? kPagewiseEraseNs : UNIT_CHIP_ERASE_NS;
     const std::vector<BYTE> abErased(memories.Bytes(UM_ATMEGA_FLASH).size(), 0xFF);
-    m_unit.WriteMemory(UM_ATMEGA_FLASH, 0, abErased, nEraseNs, [this] {
+    m_unit.WriteMemory(UM_ATMEGA_FLASH, 0, abErased, nEraseNs, false, [this] {
         CUnitMemories& erased = m_unit.Memories();
         if ((erased.At(UM_ATMEGA_FUSES, UNIT_FUSE_HIGH) & kEesaveBit) != 0)
             erased.Erase(UM_ATMEGA_EEPROM);
@@ -236,7 +236,7 @@ void CIspLoader::WritePage(const BYTE* pArguments)
     const std::vector<BYTE> abPage = m_abPageBuffer;
     m_abPageBuffer.assign(kPageBytes, 0xFF);
     m_nBufferWord = 0;
-    m_unit.WriteMemory(UM_ATMEGA_FLASH, nOffset, abPage, UNIT_FLASH_PAGE_WRITE_NS, [this] { CarriageReturn(); });
+    m_unit.WriteMemory(UM_ATMEGA_FLASH, nOffset, abPage, UNIT_FLASH_PAGE_WRITE_NS, true, [this] { CarriageReturn(); });
 }
 
 void CIspLoader::ReadFlashWord(const BYTE* /*pArguments*/)
@@ -258,7 +258,7 @@ void CIspLoader::WriteEeprom(const BYTE* pArguments)
 {
     const size_t nOffset = m_wAddress % m_unit.Memories().Bytes(UM_ATMEGA_EEPROM).size();
     ++m_wAddress;
-    m_unit.WriteMemory(UM_ATMEGA_EEPROM, nOffset, std::vector<BYTE>(pArguments, pArguments + 1), UNIT_EEPROM_WRITE_NS,
+    m_unit.WriteMemory(UM_ATMEGA_EEPROM, nOffset, std::vector<BYTE>(pArguments, pArguments + 1), UNIT_EEPROM_WRITE_NS, true,
                        [this] { CarriageReturn(); });
 }
 

@@ -3,6 +3,7 @@
 // interpreter), and the command tables they dispatch by.
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "sim/UnitProgram.h"
@@ -34,6 +35,9 @@ public:
     using CUnitProgram::CUnitProgram;
     void OnByte(BYTE byte) override;
     uint64_t ReactionNs() const override;
+    // The next nBytes bytes are data for handler, not text; a pause of more than the
+    // firmware's frame time-out abandons them and the program takes text again.
+    void ReadBinary(size_t nBytes, std::function<void(const std::string& strData)> handler);
 
 protected:
     // Forgets a half-received line: the program has just taken over the UART.
@@ -44,6 +48,12 @@ protected:
     virtual void Refuse(const std::string& strLine) = 0;
 
 private:
+    bool TakeBinary(BYTE byte);
+
     std::string m_strLine;
     bool m_bOverlong = false;
+    size_t m_nBinaryLeft = 0;
+    std::string m_strBinary;
+    std::function<void(const std::string& strData)> m_binaryHandler;
+    uint64_t m_nLastByteNs = 0;
 };

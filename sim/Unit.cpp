@@ -55,28 +55,40 @@ void CUnit::SwitchOn()
 void CUnit::CutPower()
 {
     if (m_pWriting) {
-        CMemoryWrite& writing = *m_pWriting;
-        const uint64_t nDone = (Now() - writing.m_nStartNs) * writing.m_abData.size() /
-                               std::max<uint64_t>(writing.m_nEndNs - writing.m_nStartNs, 1);
-        std::fill(writing.m_abData.begin() + std::ptrdiff_t(nDone), writing.m_abData.end(),
-                  g_aUnitMemoryInfo[writing.m_eMemory].m_bErased);
-        m_memories.Put(writing.m_eMemory, writing.m_nOffset, writing.m_abData.data(), writing.m_abData.size());
-        m_pWriting.reset();
+        const CMemoryWrite& writing = *m_pWriting;
+        FinishWrite(size_t((Now() - writing.m_nStartNs) * writing.m_abData.size() /
+                           std::max<uint64_t>(writing.m_nEndNs - writing.m_nStartNs, 1)));
     }
     Reset(UNIT_POWER_CUT_NS, false);
 }
 
 void CUnit::WriteMemory(EUnitMemory eMemory, size_t nOffset, const std::vector<BYTE>& abData, uint64_t nDurationNs,
-                        std::function<void()> then)
+                        bool bErasesFirst, std::function<void()> then)
 {
-    m_pWriting.reset(new CMemoryWrite{eMemory, nOffset, abData, Now(), Now() + nDurationNs});
-    After(nDurationNs, [this, then] {
-        m_memories.Put(m_pWriting->m_eMemory, m_pWriting->m_nOffset, m_pWriting->m_abData.data(),
-                       m_pWriting->m_abData.size());
-        m_pWriting.reset();
+    if (m_pWriting)
+        FinishWrite(m_pWriting->m_abData.size());
+    m_pWriting = std::make_shared<CMemoryWrite>(
+        CMemoryWrite{eMemory, nOffset, abData, Now(), Now() + nDurationNs, bErasesFirst});
+    After(nDurationNs, [this, pWrite = m_pWriting, then] {
+        if (pWrite == m_pWriting)
+            FinishWrite(pWrite->m_abData.size());
         if (then)
             then();
     });
+}
+
+// The first nDone bytes are written.
+void CUnit::FinishWrite(size_t nDone)
+{
+    CMemoryWrite& writing = *m_pWriting;
+    const size_t nWritten = std::min(nDone, writing.m_abData.size());
+    if (writing.m_bErasesFirst)
+        std::fill(writing.m_abData.begin() + std::ptrdiff_t(nWritten), writing.m_abData.end(),
+                  g_aUnitMemoryInfo[writing.m_eMemory].m_bErased);
+    else
+        writing.m_abData.resize(nWritten);
+    m_memories.Put(writing.m_eMemory, writing.m_nOffset, writing.m_abData.data(), writing.m_abData.size());
+    m_pWriting.reset();
 }
 
 void CUnit::OnByte(BYTE byte, DWORD dwInstallerBaud)
@@ -165,8 +177,11 @@ void CUnit::Run(EUnitProgram eProgram)
         m_apPrograms[eProgram]->Start();
 }
 
+// A write under way completes: the chip holds the core until its self-programming is done.
 void CUnit::Reset(uint64_t nDelayNs, bool bEnterLoader)
 {
+    if (m_pWriting)
+        FinishWrite(m_pWriting->m_abData.size());
     ++m_nEpoch;
     m_eRunning = UP_NONE;
     m_power.Reset();

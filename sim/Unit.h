@@ -72,16 +72,18 @@ public:
     // The loader hands over to the flash program, which answers after its boot time; false
     // (the loader stays) when the memories start no program.
     bool StartFlashProgram();
-    // Writes a memory over nDurationNs, one write at a time; a power cut on the way leaves it
-    // partly written (the bytes written so far, the rest erased). then runs once it is done.
+    // Writes a memory over nDurationNs, one write at a time. A power cut on the way leaves
+    // the bytes written so far and, after them, erased cells where the write erases first
+    // (bErasesFirst), the old ones otherwise. then runs once it is done.
     void WriteMemory(EUnitMemory eMemory, size_t nOffset, const std::vector<BYTE>& abData, uint64_t nDurationNs,
-                     std::function<void()> then);
+                     bool bErasesFirst, std::function<void()> then);
 
 private:
     void Send(const std::string& strBytes);
     void Deliver(const std::vector<CUartByte>& aBytes);
     void ScheduleSamplerFlush(DWORD dwInstallerBaud);
     void CutPower();
+    void FinishWrite(size_t nDone);
 
     struct CMemoryWrite {
         EUnitMemory m_eMemory;
@@ -89,6 +91,7 @@ private:
         std::vector<BYTE> m_abData;
         uint64_t m_nStartNs;
         uint64_t m_nEndNs;
+        bool m_bErasesFirst;
     };
 
     CSimScheduler& m_scheduler;
@@ -99,7 +102,7 @@ private:
     CUnitTranscript m_transcript;
     CUartSampler m_sampler;
     std::array<std::unique_ptr<CUnitProgram>, UP_COUNT> m_apPrograms;
-    std::unique_ptr<CMemoryWrite> m_pWriting;  // the write under way, if any
+    std::shared_ptr<CMemoryWrite> m_pWriting;  // the write under way, if any
     EUnitProgram m_eRunning = UP_NONE;
     bool m_bSwitchedOn = false;
     uint64_t m_nEpoch = 0;         // a reset cancels what was scheduled before it

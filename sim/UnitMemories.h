@@ -36,6 +36,14 @@ enum EUnitHardware : int {
     UNIT_HW_VIDEO_VARIANT,   // 22, 23 or 24
     UNIT_HW_DSP_KIND,        // DSP module kind as the installer numbers them
     UNIT_HW_MAINS_240V,      // 1 on a 240 V unit
+    UNIT_HW_XFLASH_CHIP,     // the external flash fitted (XFLASH_CHIP_...)
+};
+
+// External flash chips the motherboard has been built with.
+enum EXFlashChip : int {
+    XFLASH_CHIP_SST_512K,  // 128 sectors of 4 KiB
+    XFLASH_CHIP_AMD_512K,  // 8 sectors of 64 KiB
+    XFLASH_CHIP_SST_256K,  // an early board's smaller part
 };
 
 // Motherboard microcontroller EEPROM addresses the firmware and the installer share.

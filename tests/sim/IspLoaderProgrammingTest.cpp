@@ -88,7 +88,7 @@ TEST(IspPowerCutTest, APageBeingWrittenIsLeftPartlyWritten)
     CUnit& unit = bench.Unit();
     bench.Wait(98);
     std::vector<BYTE> abPage(256, 0x00);
-    unit.WriteMemory(UM_ATMEGA_FLASH, 0, abPage, 4 * SIM_NS_PER_MS, nullptr);
+    unit.WriteMemory(UM_ATMEGA_FLASH, 0, abPage, 4 * SIM_NS_PER_MS, true, nullptr);
     bench.Wait(10);
     const std::vector<BYTE>& abFlash = unit.Memories().Bytes(UM_ATMEGA_FLASH);
     EXPECT_EQ(std::count(abFlash.begin(), abFlash.begin() + 256, 0x00), 128);
