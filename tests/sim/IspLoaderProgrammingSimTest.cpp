@@ -1,25 +1,15 @@
 // A whole programming of the motherboard microcontroller through its loader, in the
 // installer's order, from an erased chip to the application answering with its checksum.
-#include <gtest/gtest.h>
+#include "UnitBenchFixture.h"
 
 #include <cstring>
 
-#include "link/SerialPort.h"
-#include "sim/UnitBench.h"
 #include "sim/UnitOracle.h"
-#include "sim/UnitScenarios.h"
 
 namespace {
 class CIspRun {
 public:
-    explicit CIspRun(const char* pszScenario)
-    {
-        std::string strError;
-        m_pBench = CUnitBench::ForScenario(pszScenario, "", &strError);
-        m_pPort = std::make_unique<CSerialPort>(m_pBench->Platform());
-        m_pPort->m_strPortName = UNIT_BENCH_DEFAULT_PORT;
-        m_pPort->ReopenPort(&m_strStatus);
-    }
+    explicit CIspRun(const char* pszScenario) : m_benchPort(pszScenario), m_pPort(&m_benchPort.Port()) {}
     bool CR(std::initializer_list<int> an, UINT nTimeout = 300)
     {
         std::string str;
@@ -61,9 +51,8 @@ public:
         return acReply;
     }
 
-    std::unique_ptr<CUnitBench> m_pBench;
-    std::unique_ptr<CSerialPort> m_pPort;
-    std::string m_strStatus;
+    CBenchPort m_benchPort;
+    CSerialPort* m_pPort;
 };
 }  // namespace
 
@@ -84,8 +73,8 @@ TEST(IspLoaderProgrammingSimTest, AnErasedMotherboardIsProgrammedAndStartsItsApp
     run.m_pPort->Delay(2500);
     run.Speed(0);
     EXPECT_EQ(run.Ask("?\n"), "Ziduruzer T2v v3.09\n");
-    EXPECT_EQ(OracleReport(run.m_pBench->Unit().Memories()).rfind("check atmega-flash: ok\ncheck atmega-eeprom: ok\n", 0),
+    EXPECT_EQ(OracleReport(run.m_benchPort.Bench().Unit().Memories()).rfind("check atmega-flash: ok\ncheck atmega-eeprom: ok\n", 0),
               0u);
     // 706 pages at 115200 bit/s: the line time of 9 commands of 50 bytes each, and the writes.
-    EXPECT_LT(run.m_pBench->Clock().NowMs(), 60000u);
+    EXPECT_LT(run.m_benchPort.Bench().Clock().NowMs(), 60000u);
 }

@@ -1,8 +1,22 @@
 #include "UnitBenchFixture.h"
 
+#include <stdexcept>
+
 namespace {
 constexpr CCommTimeouts kNormalReads{1, 1, 5, 1, 5};
 }  // namespace
+
+CBenchPort::CBenchPort(const std::string& strScenario, const std::string& strFaults)
+{
+    std::string strError;
+    m_pBench = CUnitBench::ForScenario(strScenario, strFaults, &strError);
+    if (!m_pBench)
+        throw std::invalid_argument(strError);
+    m_pPort = std::make_unique<CSerialPort>(m_pBench->Platform());
+    m_pPort->m_strPortName = UNIT_BENCH_DEFAULT_PORT;
+    if (!m_pPort->ReopenPort(&strError))
+        throw std::runtime_error(strError);
+}
 
 void CUnitBenchTest::StartScenario(const std::string& strScenario, const std::string& strFaults)
 {

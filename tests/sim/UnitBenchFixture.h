@@ -6,8 +6,22 @@
 #include <memory>
 #include <string>
 
+#include "link/SerialPort.h"
 #include "sim/UnitBench.h"
 #include "sim/UnitScenarios.h"
+
+// A CSerialPort named and open on the unit of a scenario's bench, as the installer's
+// operations find it.
+class CBenchPort {
+public:
+    explicit CBenchPort(const std::string& strScenario, const std::string& strFaults = "");
+    CUnitBench& Bench() { return *m_pBench; }
+    CSerialPort& Port() { return *m_pPort; }
+
+private:
+    std::unique_ptr<CUnitBench> m_pBench;
+    std::unique_ptr<CSerialPort> m_pPort;
+};
 
 class CUnitBenchTest : public ::testing::Test {
 protected:

@@ -10,12 +10,8 @@ class CUnitExchangesTest : public ::testing::Test {
 protected:
     void Start(const char* pszScenario)
     {
-        std::string strError;
-        m_pBench = CUnitBench::ForScenario(pszScenario, "", &strError);
-        ASSERT_TRUE(m_pBench) << strError;
-        m_pPort = std::make_unique<CSerialPort>(m_pBench->Platform());
-        m_pPort->m_strPortName = UNIT_BENCH_DEFAULT_PORT;
-        ASSERT_EQ(m_pPort->ReopenPort(&m_strStatus), 1);
+        m_pBenchPort = std::make_unique<CBenchPort>(pszScenario);
+        m_pPort = &m_pBenchPort->Port();
     }
     int Wait(const char* pszCommand, UINT nTimeout)
     {
@@ -39,9 +35,8 @@ protected:
         return std::string(acReply, nRead);
     }
 
-    std::unique_ptr<CUnitBench> m_pBench;
-    std::unique_ptr<CSerialPort> m_pPort;
-    std::string m_strStatus;
+    std::unique_ptr<CBenchPort> m_pBenchPort;
+    CSerialPort* m_pPort = nullptr;
 };
 
 TEST_F(CUnitExchangesTest, ApplicationAndInterpreterMeetTheTextExchanges)

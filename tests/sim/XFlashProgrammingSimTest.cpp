@@ -1,15 +1,12 @@
 // The external flash of an outdated unit rewritten through the debug interpreter at the
 // programming speed, sector checksums first, until it holds release 3.09.
-#include <gtest/gtest.h>
+#include "UnitBenchFixture.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "link/LinkChecksum.h"
-#include "link/SerialPort.h"
-#include "sim/UnitBench.h"
 #include "sim/UnitOracle.h"
-#include "sim/UnitScenarios.h"
 
 namespace {
 constexpr size_t kSectorBytes = 4096;
@@ -24,11 +21,8 @@ std::string Command(const char* pszFormat, unsigned nFirst, unsigned nSecond = 0
 
 TEST(XFlashProgrammingSimTest, AnOutdatedFlashIsRewrittenWhereItDiffers)
 {
-    std::string strError, strStatus;
-    std::unique_ptr<CUnitBench> pBench = CUnitBench::ForScenario("outdated", "", &strError);
-    CSerialPort port(pBench->Platform());
-    port.m_strPortName = UNIT_BENCH_DEFAULT_PORT;
-    ASSERT_EQ(port.ReopenPort(&strStatus), 1);
+    CBenchPort benchPort("outdated");
+    CSerialPort& port = benchPort.Port();
     ASSERT_EQ(port.WriteToVOVAndWait("SSB7\n", 5, 500), 1);
     port.m_nSpeedIndex = 7;
     ASSERT_EQ(port.ConfigurePort(), 1);
@@ -61,5 +55,5 @@ TEST(XFlashProgrammingSimTest, AnOutdatedFlashIsRewrittenWhereItDiffers)
         }
     }
     EXPECT_GT(nDiffering, 0u);
-    EXPECT_NE(OracleReport(pBench->Unit().Memories()).find("check xflash: ok\n"), std::string::npos);
+    EXPECT_NE(OracleReport(benchPort.Bench().Unit().Memories()).find("check xflash: ok\n"), std::string::npos);
 }
