@@ -43,6 +43,7 @@ void CUnit::SwitchOn()
     m_power.AlreadyOn(Now());
     const EUnitProgram eProgram = ProgramAfterReset(m_memories);
     Run(eProgram);
+    // Not through After(): the mains do not care about the unit's resets.
     if (m_faults.Spec().m_bPowerLoss)
         m_scheduler.At(m_faults.Spec().m_nPowerLossMs * SIM_NS_PER_MS, [this, pbAlive = std::weak_ptr<bool>(m_pbAlive)] {
             if (!pbAlive.expired())
@@ -51,7 +52,7 @@ void CUnit::SwitchOn()
 }
 
 // Volatile state is lost; the unit comes back from what its memories hold. A write under
-// way has reached as far as its time says; the cells after it were erased but not written.
+// way has reached as far as its time says.
 void CUnit::CutPower()
 {
     if (m_pWriting) {

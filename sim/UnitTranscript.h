@@ -1,7 +1,9 @@
 #pragma once
 // What crossed the line, one line per installer write or unit reply burst:
 // "<time ms, 3 decimals> <'>' installer to unit | '<' unit to installer> <baud> <hex bytes>".
-// Installer bytes that arrive back to back at one speed are one write.
+// Installer bytes that arrive back to back at one speed are one write, shown as written at the
+// installer's speed; a unit burst is shown as the unit sent it, at its own speed, whatever a
+// port listening at another speed makes of it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
