@@ -56,9 +56,7 @@ std::string CPtyPort::ReadFor(uint64_t nTimeoutMs, FDone done)
 
 std::string CPtyPort::ReadUntil(const std::string& strEnd, uint64_t nTimeoutMs)
 {
-    return ReadFor(nTimeoutMs, [&](const std::string& strGot) {
-        return strGot.size() >= strEnd.size() && strGot.compare(strGot.size() - strEnd.size(), strEnd.size(), strEnd) == 0;
-    });
+    return ReadFor(nTimeoutMs, [&](const std::string& strGot) { return EndsWith(strGot, strEnd); });
 }
 
 std::string CPtyPort::Exchange(const std::string& strBytes, const std::string& strEnd, uint64_t nTimeoutMs)
@@ -70,6 +68,11 @@ std::string CPtyPort::Exchange(const std::string& strBytes, const std::string& s
 std::string CPtyPort::Collect(uint64_t nMs)
 {
     return ReadFor(nMs, [](const std::string&) { return false; });
+}
+
+bool EndsWith(const std::string& str, const std::string& strEnd)
+{
+    return str.size() >= strEnd.size() && str.compare(str.size() - strEnd.size(), strEnd.size(), strEnd) == 0;
 }
 
 std::string TranscriptHex(const std::string& strBytes)

@@ -35,6 +35,8 @@ private:
     std::unique_ptr<CSerialDevice> m_pDevice;
 };
 
+bool EndsWith(const std::string& str, const std::string& strEnd);
+
 // The lower-case hex the unit's transcript writes bytes in.
 std::string TranscriptHex(const std::string& strBytes);
 

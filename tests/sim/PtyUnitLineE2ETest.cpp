@@ -108,8 +108,10 @@ TEST_F(CPtyUnitLineTest, AWrongSpeedGarblesBothWaysAndTheRightOneRecovers)
         EXPECT_EQ(strReply.find("Ziduruzer"), std::string::npos) << dwBaud;
     }
     m_port.SetBaud(19200);
-    m_port.Exchange("\n", "\n", 400);  // ends the garbled line the unit may hold
-    EXPECT_EQ(m_port.Exchange("?\n", "\n"), kBanner309);
+    std::string strReply;  // the first tries may meet the end of the garbled exchanges
+    for (int nTry = 0; nTry < 5 && strReply != kBanner309; ++nTry)
+        strReply = m_port.Exchange("\n?\n", "\n");
+    EXPECT_EQ(strReply, kBanner309);
 }
 
 TEST_F(CPtyUnitLineTest, ALineDroppedToZeroCarriesNothing)

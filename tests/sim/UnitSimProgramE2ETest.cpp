@@ -21,17 +21,19 @@ std::string FileText(const std::string& strPath)
     return text.str();
 }
 
-// The application hands over to the ISP loader, whose chip erase leaves the flash blank.
+// The application hands over to the ISP loader, whose chip erase leaves the flash blank. The
+// loader starts after a reset and tells nothing of it: it is asked until it answers, and a
+// late answer to an earlier try may come before the next reply.
 void EraseFlash(CPtyPort& port)
 {
     ASSERT_EQ(port.Exchange("F85352.9\n", "\n"), "\n");
     ASSERT_EQ(port.Exchange("Z\n", "\n"), "\n");
     std::string strBanner;
-    for (int nTry = 0; nTry < 50 && strBanner.empty(); ++nTry)  // the loader starts after a reset
+    for (int nTry = 0; nTry < 50 && strBanner.empty(); ++nTry)
         strBanner = port.Exchange("S", "ISP", 200);
-    ASSERT_EQ(strBanner, "ZIDURUZER T2v2 ISP");
-    ASSERT_EQ(port.Exchange("P", "\r"), "\r");
-    ASSERT_EQ(port.Exchange("e", "\r"), "\r");
+    ASSERT_TRUE(EndsWith(strBanner, "ZIDURUZER T2v2 ISP")) << strBanner;
+    ASSERT_TRUE(EndsWith(port.Exchange("P", "\r"), "\r"));
+    ASSERT_TRUE(EndsWith(port.Exchange("e", "\r"), "\r"));
 }
 }  // namespace
 
