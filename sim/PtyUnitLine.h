@@ -8,7 +8,7 @@
 // act on the slave. The driver holds no slave fd, so the master hangs up whenever the
 // installer has closed its port; that is how the driver knows the port is closed, and what the
 // unit sends then is lost, as on a real port. The slave keeps its settings while closed, as a
-// UART does. A hung-up master polls readable at once, so it is left out of the wait until
+// UART does. A hung-up master ends every poll at once, so it is left out of the wait until
 // inotify reports the next open of the slave.
 #include <chrono>
 #include <cstdint>
