@@ -90,6 +90,36 @@ public:
     int ReportModelFound(std::string* status);
     int GetVariantCode() const;
 
+    // --- ISP loader (link/IspLoader.cpp, link/LoaderSpeed.cpp, link/LoaderCommands.cpp) ---
+    int ConnectLoader(std::string* status);
+    int SwitchLoaderSpeed(int bFast, std::string* status);
+    int ConnectLoaderHighSpeed(std::string* status);
+    int ExitLoader(std::string* status, int bToDefaultSpeed);
+    int WriteLoaderEEPROMByte(BYTE value, int nAddress);
+    BYTE ReadLoaderEEPROMByte(int nAddress);
+    // The loader's byte commands; 1 when acknowledged or the reply came whole.
+    int LoaderEnterProgramming();
+    int LoaderReadSignature(BYTE abSignature[3]);
+    int LoaderReadFuse(char chRegister, BYTE* pValue);  // 'F' (the old loaders' fuse byte too), 'G', 'J'
+    int LoaderWriteFuse(char chRegister, BYTE value);   // sent as the register letter + 32
+    int LoaderChipErase();
+    int LoaderSetAddress(int nAddress, UINT nTimeout);
+    int LoaderSetExtendedAddress(BYTE bAddressBits16To23);
+    int LoaderLoadPageWords(const BYTE abData[32]);  // 16 words into the page buffer
+    int LoaderWritePage(int nWordAddress);
+    int LoaderReadFlashWord(WORD* pWord);  // the loader's address advances
+    int LoaderReadEEPROM(BYTE* pValue);
+    int LoaderWriteEEPROM(BYTE value);
+    int LoaderMarker(char chMarker);  // 'x' before a verification, 'y' before leaving
+
+    // --- power, link speed and debug mode (link/UnitPowerZones.cpp, link/UnitLinkSpeed.cpp,
+    //     link/DebugMode.cpp); no status text but for the debug mode ---
+    int PowerOffZones();
+    int PowerUpUnit(int bQueryPowerState);
+    int SwitchUnitLinkSpeed();
+    int EnterDebugMode(std::string* status);
+    int ExitDebugMode(std::string* status);
+
     // --- XFlash image for the motherboard external flash (processors/XFlashImage.cpp) ---
     void BuildXFlashImage(int* pnPageCount, int nPages, BYTE* pBuffer);
     void AddXFlashBlock(int* pnPageCount, int* pnDirCursor, int nPages, BYTE* pBuffer, int nFlags,

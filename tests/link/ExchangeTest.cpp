@@ -126,21 +126,6 @@ TEST_F(CExchangeTest, DrainEndsAfterAboutSixMillisecondsOfSilence)
     EXPECT_EQ(m_port.ReadReplyLine(20, szReply, 1), 0);
 }
 
-namespace {
-// Counts the opens of the port, so a test sees the drain's reopens.
-class CCountingDevices : public CSerialDeviceProvider {
-public:
-    explicit CCountingDevices(CSerialDeviceProvider& devices) : m_devices(devices) {}
-    std::unique_ptr<CSerialDevice> Open(const std::string& strName) override
-    {
-        ++m_nOpens;
-        return m_devices.Open(strName);
-    }
-    CSerialDeviceProvider& m_devices;
-    int m_nOpens = 0;
-};
-}  // namespace
-
 TEST_F(CExchangeTest, DrainOfALineThatNeverFallsSilentEndsAfter1025Reads)
 {
     CCountingDevices counting(m_devices);

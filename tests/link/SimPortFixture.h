@@ -35,6 +35,19 @@ protected:
     std::string m_strStatus;
 };
 
+// Counts the opens of ports, so a test sees the reopens.
+class CCountingDevices : public CSerialDeviceProvider {
+public:
+    explicit CCountingDevices(CSerialDeviceProvider& devices) : m_devices(devices) {}
+    std::unique_ptr<CSerialDevice> Open(const std::string& strName) override
+    {
+        ++m_nOpens;
+        return m_devices.Open(strName);
+    }
+    CSerialDeviceProvider& m_devices;
+    int m_nOpens = 0;
+};
+
 // Runs the test in a fresh temporary directory with the trace log not yet opened.
 class CScopedWorkDir {
 public:
