@@ -1,5 +1,6 @@
-// The installer's search for the unit on real serial devices: vivora-unit-sim behind COM3 of
-// the port map, COM1 and COM2 unmapped, the termios layer and the system clock.
+// The installer's search for the unit and its round trip through the ISP loader on real serial
+// devices: vivora-unit-sim behind COM3 of the port map, COM1 and COM2 unmapped, the termios
+// layer and the system clock.
 #include <gtest/gtest.h>
 
 #include "PtyPortFixture.h"
@@ -60,3 +61,18 @@ INSTANTIATE_TEST_SUITE_P(Speeds, CUnitSimSearchTest,
                          [](const ::testing::TestParamInfo<CSearchCase>& param) {
                              return std::string(param.param.m_pszName);
                          });
+
+// The start of every run: found, into the loader at 19200 and its version read, back to the
+// application at the speed it was found at.
+TEST_F(CUnitSimOnCom3, FindVOVThenTheLoaderRoundTripLeavesTheApplicationAt19200)
+{
+    StartUnit();
+    ASSERT_EQ(m_port.FindVOV(&m_strStatus), 1) << m_strStatus;
+    ASSERT_EQ(m_port.ConnectLoader(&m_strStatus), 1) << m_strStatus;
+    EXPECT_EQ(m_port.m_nPortState, 0);
+    EXPECT_EQ(m_port.m_nLoaderVersion, 301);  // its "V" answer "31"
+    ASSERT_EQ(m_port.ExitLoader(&m_strStatus, 0), 1) << m_strStatus;
+    EXPECT_EQ(m_strStatus, "Ziduruzer T2v found");
+    EXPECT_EQ(m_port.m_nPortState, 1);
+    EXPECT_EQ(m_port.m_nSpeedIndex, 0);
+}
