@@ -1,0 +1,168 @@
+#include "cli/Options.h"
+
+#include <algorithm>
+#include <iomanip>
+#include <iterator>
+
+#include "cli/ExitCodes.h"
+#include "installation/SerialNumberInput.h"
+#include "installation/TargetProduct.h"
+#include "platform/PortMap.h"
+
+namespace {
+enum EArgument { ARG_NONE, ARG_REQUIRED };
+
+// Stores the option's value; false with the reason when the value is refused.
+typedef bool (*OptionSetter)(COptions& options, const std::string& strValue, std::string* pstrError);
+
+struct COptionSpec {
+    const char* m_pszName;
+    EArgument m_eArgument;
+    const char* m_pszValueName;
+    bool m_bRepeatable;
+    OptionSetter m_pfnSet;
+    const char* m_pszHelp;
+};
+
+const COptionSpec g_aOptions[] = {
+    {"--accept-licence", ARG_NONE, "", false,
+     [](COptions& options, const std::string&, std::string*) { return options.m_bAcceptLicence = true; },
+     "accept the licence agreement without being asked"},
+    {"--serial-number", ARG_REQUIRED, "N", false,
+     [](COptions& options, const std::string& strValue, std::string* pstrError) {
+         return options.m_bSerialNumber = ParseSerialNumber(strValue, &options.m_nSerialNumber, pstrError);
+     },
+     "the unit's serial number (1 to 99999999), used if the unit holds none; without it you are asked"},
+    {"--port", ARG_REQUIRED, "DEVICE", true,
+     [](COptions& options, const std::string& strValue, std::string* pstrError) {
+         if (int(options.m_astrPorts.size()) == CPortMap::MAX_PORTS) {
+             *pstrError = "at most " + std::to_string(CPortMap::MAX_PORTS) + " ports (COM1 to COM" +
+                          std::to_string(CPortMap::MAX_PORTS) + ")";
+             return false;
+         }
+         options.m_astrPorts.push_back(strValue);
+         return true;
+     },
+     "serial device to try as COM1, then COM2, ... (repeatable); replaces the scan of the machine's ports "
+     "and VIVORA_COM_PORTS"},
+    {"--help", ARG_NONE, "", false,
+     [](COptions& options, const std::string&, std::string*) { return options.m_bHelp = true; },
+     "show this help and exit"},
+    {"--version", ARG_NONE, "", false,
+     [](COptions& options, const std::string&, std::string*) { return options.m_bVersion = true; },
+     "show the installer's version and exit"},
+};
+
+const size_t OPTION_INDENT = 22;
+const size_t EXIT_CODE_INDENT = 6;
+const size_t HELP_WIDTH = 79;
+
+// The rest of a help line from column nIndent, wrapped at word ends.
+void WriteWrapped(std::ostream& out, const std::string& strText, size_t nIndent)
+{
+    size_t nColumn = nIndent;
+    size_t nWord = 0;
+    while (nWord < strText.size()) {
+        const size_t nEnd = std::min(strText.find(' ', nWord), strText.size());
+        const size_t nLength = nEnd - nWord;
+        if (nColumn > nIndent && nColumn + 1 + nLength > HELP_WIDTH) {
+            out << '\n' << std::string(nIndent, ' ');
+            nColumn = nIndent;
+        } else if (nColumn > nIndent) {
+            out << ' ';
+            ++nColumn;
+        }
+        out << strText.substr(nWord, nLength);
+        nColumn += nLength;
+        nWord = nEnd + 1;
+    }
+    out << '\n';
+}
+
+const COptionSpec* FindOption(const std::string& strName)
+{
+    auto it = std::find_if(std::begin(g_aOptions), std::end(g_aOptions),
+                           [&strName](const COptionSpec& spec) { return strName == spec.m_pszName; });
+    return it == std::end(g_aOptions) ? nullptr : it;
+}
+
+// The value of the option at astrArgs[*pi], from "--name=value" or the next argument.
+bool TakeValue(const COptionSpec& spec, const std::vector<std::string>& astrArgs, size_t* pi, bool bInline,
+               std::string* pstrValue, std::string* pstrError)
+{
+    if (spec.m_eArgument == ARG_NONE) {
+        if (bInline)
+            *pstrError = std::string("option '") + spec.m_pszName + "' takes no value";
+        return !bInline;
+    }
+    if (bInline)
+        return true;
+    if (*pi + 1 == astrArgs.size()) {
+        *pstrError = std::string("option '") + spec.m_pszName + "' needs a value (" + spec.m_pszValueName + ")";
+        return false;
+    }
+    *pstrValue = astrArgs[++*pi];
+    return true;
+}
+
+bool ParseOne(const std::vector<std::string>& astrArgs, size_t* pi, std::vector<const COptionSpec*>* pSeen,
+              COptions* pOptions, std::string* pstrError)
+{
+    const std::string& strArg = astrArgs[*pi];
+    if (strArg.compare(0, 2, "--") != 0) {
+        *pstrError = "unexpected argument '" + strArg + "'";
+        return false;
+    }
+    const size_t nEquals = strArg.find('=');
+    const std::string strName = strArg.substr(0, nEquals);
+    const COptionSpec* pSpec = FindOption(strName);
+    if (pSpec == nullptr) {
+        *pstrError = "unknown option '" + strName + "'";
+        return false;
+    }
+    if (!pSpec->m_bRepeatable && std::count(pSeen->begin(), pSeen->end(), pSpec) != 0) {
+        *pstrError = "option '" + strName + "' given more than once";
+        return false;
+    }
+    pSeen->push_back(pSpec);
+    const bool bInline = nEquals != std::string::npos;
+    std::string strValue = bInline ? strArg.substr(nEquals + 1) : std::string();
+    if (!TakeValue(*pSpec, astrArgs, pi, bInline, &strValue, pstrError))
+        return false;
+    std::string strRefusal;
+    if (pSpec->m_pfnSet(*pOptions, strValue, &strRefusal))
+        return true;
+    *pstrError = strName + ": " + strRefusal;
+    return false;
+}
+}  // namespace
+
+bool ParseOptions(const std::vector<std::string>& astrArgs, COptions* pOptions, std::string* pstrError)
+{
+    std::vector<const COptionSpec*> seen;
+    for (size_t i = 0; i < astrArgs.size(); ++i) {
+        if (!ParseOne(astrArgs, &i, &seen, pOptions, pstrError))
+            return false;
+    }
+    return true;
+}
+
+void WriteHelp(std::ostream& out)
+{
+    out << "Usage: ziduruzer-install [OPTION]...\n"
+        << "Installs firmware release " << g_szTargetRelease << " on a Vivora " << g_szTargetProductName
+        << " connected to a serial port.\n\nOptions:\n";
+    for (const COptionSpec& spec : g_aOptions) {
+        std::string strForm = spec.m_pszName;
+        if (spec.m_eArgument == ARG_REQUIRED)
+            strForm += std::string(" ") + spec.m_pszValueName;
+        out << "  " << std::left << std::setw(OPTION_INDENT - 2) << strForm;
+        WriteWrapped(out, spec.m_pszHelp, OPTION_INDENT);
+    }
+    out << "\nCtrl-C asks the run to abort; it stops at the end of the current step. Neither\n"
+           "Ctrl-C nor SIGTERM ends the program while it programs the unit.\n\nExit codes:\n";
+    for (int i = 0; i < g_nExitCodeCount; ++i) {
+        out << "  " << std::setw(EXIT_CODE_INDENT - 2) << g_aExitCodes[i].m_nCode;
+        WriteWrapped(out, g_aExitCodes[i].m_pszMeaning, EXIT_CODE_INDENT);
+    }
+}
