@@ -28,6 +28,8 @@ public:
     void OnStartProcessing(WPARAM wParam, LPARAM lParam);
     // 1 when the run completed, 0 when it failed or stopped.
     virtual int RunInstallation();
+    // 1 when a unit of this product was found and the link to it is ready.
+    int IdentifyUnit();
     // Sends a copy of strText to the dialog's status line.
     void PostStatus(const std::string& strText);
 

@@ -36,6 +36,10 @@ void PrintTo(const CEscape& escape, std::ostream* pStream)
 class InstallerThreadEscape : public CInstallerThreadFixture, public ::testing::WithParamInterface<CEscape> {};
 
 struct CNotAStdException {};
+
+// What the run posts when nothing answers on any port.
+const char NO_UNIT[] =
+    "Warning : Unable to locate Vivora hardware on any serial port. Check cable connection and try again";
 }  // namespace
 
 TEST_F(InstallerThread, StatusProgressAndClosingArriveInPostedOrder)
@@ -91,10 +95,10 @@ TEST_F(InstallerThread, DefaultRunResetsThePortAndPostsTheSearchingNote)
     });
     ASSERT_NE(nullptr, pThread);
     Start(pThread);
-    std::vector<CReceived> vecExpected = {Status("Searching for Ziduruzer T2v..."), Closing(0, 0)};
+    std::vector<CReceived> vecExpected = {Status("Searching for Ziduruzer T2v..."), Status(NO_UNIT), Closing(0, 0)};
     EXPECT_EQ(vecExpected, ReceiveUntilClosing());
     EXPECT_EQ(13, nModelAfterRun);
-    EXPECT_EQ(0, m_devices.m_nOpened.load());
+    EXPECT_EQ(2 * 8, m_devices.m_nOpened.load()) << "the eight COM ports searched twice";
 }
 
 TEST_F(InstallerThread, BeginInstallerThreadRunsTheInstallation)
@@ -105,7 +109,7 @@ TEST_F(InstallerThread, BeginInstallerThreadRunsTheInstallation)
     EXPECT_EQ("", pThread->m_strStatus);
     EXPECT_EQ(0, pThread->IsAborted());
     Start(pThread);
-    std::vector<CReceived> vecExpected = {Status("Searching for Ziduruzer T2v..."), Closing(0, 0)};
+    std::vector<CReceived> vecExpected = {Status("Searching for Ziduruzer T2v..."), Status(NO_UNIT), Closing(0, 0)};
     EXPECT_EQ(vecExpected, ReceiveUntilClosing());
 }
 
