@@ -8,22 +8,13 @@
 #include "cli/ConsoleRun.h"
 #include "cli/ExitCodes.h"
 #include "cli/Options.h"
+#include "cli/RunTarget.h"
 #include "cli/SerialNumberAnswers.h"
 #include "cli/TerminalPrompt.h"
 #include "installation/TargetProduct.h"
-#include "platform/TermiosSerialDevice.h"
 #include "platform/WorkerThread.h"
 
 namespace {
-// The serial devices given with --port, in place of the platform's own list.
-struct CGivenPorts {
-    explicit CGivenPorts(const std::vector<std::string>& astrPaths) : m_devices(CPortMap(astrPaths)) {}
-
-    CTermiosDeviceProvider m_devices;
-    CSystemClock m_clock;
-    CPlatform m_platform{m_devices, m_clock, CSettings::FromEnvironment()};
-};
-
 int UsageError(const std::string& strError)
 {
     std::cerr << "ziduruzer-install: " << strError << "\nTry 'ziduruzer-install --help'.\n";
@@ -45,22 +36,33 @@ int RunInstaller(CPlatform& platform, CLineInput& input, CInterruptSignals& sign
     return nExitCode;
 }
 
+// A target that cannot end well turns a completed run into a failed one.
+int Finish(CRunTarget& target, int nExitCode)
+{
+    std::string strError;
+    if (target.Finish(std::cout, &strError))
+        return nExitCode;
+    std::cerr << "ziduruzer-install: " << strError << std::endl;
+    return nExitCode == EXIT_COMPLETED ? EXIT_FAILED : nExitCode;
+}
+
 int Install(const COptions& options)
 {
     CInterruptSignals signals;  // before any thread starts
+    std::string strError;
+    const std::unique_ptr<CRunTarget> pTarget = MakeRunTarget(options, &strError);
+    if (!pTarget)
+        return UsageError(strError);
     CTerminalLineInput input(STDIN_FILENO, signals.Fd());
     if (!options.m_bAcceptLicence && !PromptLicence(input, std::cout)) {
         std::cout << "You must agree to the EULA in order to install the firmware upgrade." << std::endl;
         return EXIT_ABORTED;
     }
-    std::unique_ptr<CGivenPorts> pGivenPorts;
-    if (!options.m_astrPorts.empty())
-        pGivenPorts = std::make_unique<CGivenPorts>(options.m_astrPorts);
-    CPlatform& platform = pGivenPorts ? pGivenPorts->m_platform : CPlatform::System();
+    CPlatform& platform = pTarget->Platform();
     CConsoleSerialNumberPrompt askOnTerminal;
     CGivenSerialNumber givenNumber(options.m_nSerialNumber);
     platform.m_pPrompt = options.m_bSerialNumber ? static_cast<CSerialNumberPrompt*>(&givenNumber) : &askOnTerminal;
-    return RunInstaller(platform, input, signals);
+    return Finish(*pTarget, RunInstaller(platform, input, signals));
 }
 }  // namespace
 

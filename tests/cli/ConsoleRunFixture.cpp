@@ -5,6 +5,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "TextLines.h"
 #include "platform/WorkerThread.h"
 
 bool CScriptedRunThread::Interrupt(int nSignal)
@@ -46,9 +47,5 @@ int CConsoleRunFixture::Run(CScriptedRunThread::RunBody fnRun, CLineInput& input
 
 std::vector<std::string> CConsoleRunFixture::OutputLines() const
 {
-    std::vector<std::string> astrLines;
-    std::istringstream in(m_out.str());
-    for (std::string strLine; std::getline(in, strLine);)
-        astrLines.push_back(strLine);
-    return astrLines;
+    return TextLines(m_out.str());
 }

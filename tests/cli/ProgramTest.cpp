@@ -31,6 +31,9 @@ const CUsageCase g_aUsageCases[] = {
     {{"--serial-number=abc"}, "--serial-number: Please enter an integer."},
     {{"--bogus"}, "unknown option '--bogus'"},
     {{"--port"}, "option '--port' needs a value (DEVICE)"},
+    {{"--state=unit.state", "--accept-licence"}, "option '--state' needs --simulate"},
+    {{"--simulate=current", "--state", "/nonexistent/unit.state"},
+     "state file /nonexistent/unit.state: no temporary file can be made beside it"},
 };
 }  // namespace
 

@@ -3,21 +3,13 @@
 
 #include <sstream>
 
+#include "TextLines.h"
 #include "cli/ProgressDisplay.h"
 #include "platform/Clock.h"
 
 using ::testing::ElementsAre;
 
 namespace {
-std::vector<std::string> Lines(const std::string& strText)
-{
-    std::vector<std::string> astrLines;
-    std::istringstream in(strText);
-    for (std::string strLine; std::getline(in, strLine);)
-        astrLines.push_back(strLine);
-    return astrLines;
-}
-
 class ProgressLines : public ::testing::Test {
 protected:
     // Positions nFrom..nTo, one simulated second apart.
@@ -46,7 +38,7 @@ TEST_F(ProgressLines, OneLineAtEachTenthWithTheTimeLeft)
 {
     m_lines.SetRange(0, 200);
     Walk(1, 200);
-    EXPECT_THAT(Lines(m_out.str()),
+    EXPECT_THAT(TextLines(m_out.str()),
                 ElementsAre("Progress: 10% (0:03:00 left)", "Progress: 20% (0:02:40 left)",
                             "Progress: 30% (0:02:20 left)", "Progress: 40% (0:02:00 left)",
                             "Progress: 50% (0:01:40 left)", "Progress: 60% (0:01:20 left)",
@@ -62,7 +54,7 @@ TEST_F(ProgressLines, NothingBeforeARangeOrWhileHidden)
     m_lines.SetPos(150);
     EXPECT_EQ("", m_out.str());
     m_lines.Show(true);
-    EXPECT_THAT(Lines(m_out.str()), ElementsAre("Progress: 50%"));
+    EXPECT_THAT(TextLines(m_out.str()), ElementsAre("Progress: 50%"));
 }
 
 TEST_F(ProgressLines, AStepStartingOverIsReportedAgain)
@@ -73,7 +65,7 @@ TEST_F(ProgressLines, AStepStartingOverIsReportedAgain)
     m_lines.SetPos(3);
     m_lines.SetRange(0, 10);
     m_lines.SetPos(2);
-    EXPECT_THAT(Lines(m_out.str()), ElementsAre("Progress: 30%", "Progress: 30%", "Progress: 20%"));
+    EXPECT_THAT(TextLines(m_out.str()), ElementsAre("Progress: 30%", "Progress: 30%", "Progress: 20%"));
 }
 
 TEST_F(ProgressLines, PositionsOutsideTheRangeShowAsItsEnds)
@@ -83,7 +75,7 @@ TEST_F(ProgressLines, PositionsOutsideTheRangeShowAsItsEnds)
     m_lines.SetPos(25);
     m_lines.SetRange(5, 5);
     m_lines.SetPos(5);
-    EXPECT_THAT(Lines(m_out.str()), ElementsAre("Progress: 100%"));
+    EXPECT_THAT(TextLines(m_out.str()), ElementsAre("Progress: 100%"));
 }
 
 TEST_F(TerminalProgressBar, RedrawsInPlaceWithPercentageAndTimeLeft)
