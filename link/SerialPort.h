@@ -120,6 +120,18 @@ public:
     int EnterDebugMode(std::string* status);
     int ExitDebugMode(std::string* status);
 
+    // --- DSP host commands and module detection (processors/DspHostCommand.cpp,
+    //     processors/DspModuleDetection.cpp); kinds and reply values in processors/DspModule.h ---
+    int WriteDSPCommand(int nCore, const char* pszCommand, int bEchoCheck);
+    void ProbeDSPModule(std::string* status, int nCore);
+    int DetectDSPModule(std::string* status);
+
+    // --- OKI boot loader of the video board (controllers/OkiBootLoaderConnection.cpp,
+    //     controllers/NewOkiBootLoader.cpp, controllers/OkiImageVariant.cpp) ---
+    int ConnectOKIBootLoader(std::string* status, int bResetRequest, int bDSPProbe);
+    int ConnectNewOKIBootLoader(std::string* status);
+    int DetectOKIImageVariant(std::string* status);
+
     // --- XFlash image for the motherboard external flash (processors/XFlashImage.cpp) ---
     void BuildXFlashImage(int* pnPageCount, int nPages, BYTE* pBuffer);
     void AddXFlashBlock(int* pnPageCount, int* pnDirCursor, int nPages, BYTE* pBuffer, int nFlags,
@@ -139,6 +151,9 @@ public:
     int m_bTrace;
     int m_nDSPModuleKind;
     float m_fBootLoaderVersion = 0.0f;
+    // Only DSP module detection reads the application's version, yet the boot loader
+    // connection may power the unit up before that: 0 chooses the power-up without the
+    // "dP?\n" query, the one older applications know.
     float m_fAppVersion = 0.0f;
     uint16_t m_wHardwareFlags;
     std::vector<std::string> m_astrTraceSecrets;  // written as "********" (CTraceSecret)
