@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "link/UnitLinkFixture.h"
 #include "processors/DspModule.h"
 
 namespace {
@@ -60,3 +63,52 @@ TEST_P(CAppVersionTest, NumberAfterTheSecondV)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CAppVersionTest, ::testing::ValuesIn(kVersionCases));
+
+namespace {
+// A unit that powers up at once, enters and leaves its debug interpreter and carries a
+// DSP56720 module.
+class CDspDetectionTest : public CUnitLinkTest {
+protected:
+    void SetUp() override
+    {
+        CUnitLinkTest::SetUp();
+        m_port.m_nModel = 11;
+        for (const char* pszCommand : {"SST0\n", "SVM0\n", "P1M1\n", "P1S4\n"})
+            Rule("app", kAnyBaud, pszCommand, "\n");
+        Rule("app", kAnyBaud, "P1P?\n", "P1P1\n");
+        Rule("app", kAnyBaud, "?\n", "Ziduruzer T2v v0.98\r\n");
+        Rule("app", kAnyBaud, "S3478.9\n", "\n", "debug");
+        Rule("debug", kAnyBaud, "?\n", "Invalid Command\r\n");
+        Rule("debug", kAnyBaud, "dx\n", "\n", "app");
+        Rule("debug", kAnyBaud, "dla4fe\n", "\n");
+        Rule("debug", kAnyBaud, "dlo401\n", "\n");
+        Rule("debug", kAnyBaud, "ds281fff5000000\n", "720\n");
+    }
+    // Position of the first write equal to strWrite; the number of writes when none.
+    size_t FirstWrite(const std::string& strWrite) const
+    {
+        auto astr = Writes();
+        return size_t(std::find(astr.begin(), astr.end(), strWrite) - astr.begin());
+    }
+};
+}  // namespace
+
+TEST_F(CDspDetectionTest, ReplyWithoutTheProductLeavesTheDebugInterpreterBeforePowerUp)
+{
+    m_strProgram = "debug";
+    m_port.m_fAppVersion = 1.2f;
+    EXPECT_EQ(m_port.DetectDSPModule(&m_strStatus), DSP_KIND_56720);
+    EXPECT_EQ(m_port.m_fAppVersion, 1.2f);
+    EXPECT_LT(FirstWrite("dx\n"), FirstWrite("SST0\n"));
+    EXPECT_EQ(Count("dP?\n"), 0u);
+    EXPECT_EQ(m_port.m_nPortState, PORT_STATE_APPLICATION);
+}
+
+TEST_F(CDspDetectionTest, OldApplicationGoesStraightToThePowerUp)
+{
+    EXPECT_EQ(m_port.DetectDSPModule(&m_strStatus), DSP_KIND_56720);
+    EXPECT_FLOAT_EQ(m_port.m_fAppVersion, 0.98f);
+    EXPECT_EQ(Count("dx\n"), 1u);  // only the exit after the probe
+    EXPECT_EQ(m_strStatus.find("Found Vivora"), std::string::npos);
+    EXPECT_LT(FirstWrite("ds281fff5000000\n"), Writes().size());
+}
