@@ -74,6 +74,15 @@ TEST_F(COkiConnectionTest, BannerInTwoLinesIsJoined)
     EXPECT_NE(m_port.m_wHardwareFlags & HWF_GF9452, 0);
 }
 
+TEST_F(COkiConnectionTest, ApplicationThatCannotBePoweredUpFails)
+{
+    m_strProgram = "app";
+    Rule("app", kAnyBaud, "?\n", "Ziduruzer T2v v3.09\r\n");
+    EXPECT_EQ(m_port.ConnectOKIBootLoader(&m_strStatus, 1, 1), 0);
+    EXPECT_EQ(m_strStatus, "Cannot power up unit...");
+    EXPECT_EQ(Count("dP?\n"), 0u);  // no application version read yet
+}
+
 namespace {
 struct CResetCase {
     const char* m_pszName;
