@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "sim/DspFlash.h"
+
 const CUnitMemoryInfo g_aUnitMemoryInfo[UM_COUNT] = {
     {UM_ATMEGA_FLASH, "atmega-flash", 256 * 1024, 0xFF},
     {UM_ATMEGA_EEPROM, "atmega-eeprom", 4 * 1024, 0xFF},
     {UM_ATMEGA_FUSES, "atmega-fuses", 4, 0xFF},
     {UM_XFLASH, "xflash", 512 * 1024, 0xFF},
     {UM_HARDWARE, "hardware", 16, 0x00},
+    {UM_DSP_FLASH, "dsp-flash", DSP_FLASH_WORDS * DSP_FLASH_BYTES_PER_WORD, 0xFF},
 };
 
 CUnitMemories::CUnitMemories() : m_aabMemory(UM_COUNT)

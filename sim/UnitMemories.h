@@ -15,6 +15,7 @@ enum EUnitMemory : int {
     UM_ATMEGA_FUSES,   // its fuse registers (UNIT_FUSE_...)
     UM_XFLASH,         // motherboard external flash
     UM_HARDWARE,       // what is fitted (UNIT_HW_...); set at the factory, never programmed
+    UM_DSP_FLASH,      // DSP module flash, three bytes a DSP word (sim/DspFlash.h)
     UM_COUNT
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sim/DspFlash.h"
 #include "sim/ReleaseContents.h"
 #include "sim/UnitFirmware.h"
 
@@ -45,12 +46,13 @@ struct COracleRow {
     EUnitMemory m_eMemory;
     bool (*m_pfnHolds)(const CUnitMemories& memories);
 };
-// Later memories (DSP, OKI, video, CPLD) join here.
+// Later memories (OKI, video, CPLD) join here.
 constexpr COracleRow g_aOracle[] = {
     {UM_ATMEGA_FLASH, FlashHolds309},
     {UM_ATMEGA_EEPROM, EepromHolds309},
     {UM_ATMEGA_FUSES, FusesHold309},
     {UM_XFLASH, XFlashHolds309},
+    {UM_DSP_FLASH, DspFlashHolds309},
 };
 }  // namespace
 

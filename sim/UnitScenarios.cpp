@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "processors/images/ImageTable.h"
+#include "sim/DspFlash.h"
 
 namespace {
 constexpr int kModelT2v = 11;
@@ -74,5 +75,6 @@ CUnitMemories BuildScenarioMemories(const CUnitScenario& scenario)
     PutMotherboard(memories, scenario);
     const std::vector<BYTE> abXFlash = FirmwareXFlashImage(scenario.m_eFirmware, scenario.m_nModel);
     memories.Put(UM_XFLASH, 0, abXFlash.data(), abXFlash.size());
+    PutScenarioDspFlash(memories, scenario);
     return memories;
 }

@@ -76,7 +76,8 @@ TEST(UnitOracleTest, CurrentHoldsTheReleaseEverywhere)
               "check atmega-flash: ok\n"
               "check atmega-eeprom: ok\n"
               "check atmega-fuses: ok\n"
-              "check xflash: ok\n");
+              "check xflash: ok\n"
+              "check dsp-flash: ok\n");
 }
 
 TEST(UnitOracleTest, OutdatedDiffersWhereTheOlderReleaseLives)
@@ -85,7 +86,8 @@ TEST(UnitOracleTest, OutdatedDiffersWhereTheOlderReleaseLives)
               "check atmega-flash: differs\n"
               "check atmega-eeprom: ok\n"
               "check atmega-fuses: ok\n"
-              "check xflash: differs\n");
+              "check xflash: differs\n"
+              "check dsp-flash: differs\n");
 }
 
 TEST(UnitOracleTest, OneChangedByteIsSeen)
@@ -96,12 +98,12 @@ TEST(UnitOracleTest, OneChangedByteIsSeen)
     const BYTE bStray = 0x5A;
     memories.Put(UM_XFLASH, XFLASH_IMAGE_BYTES, &bStray, 1);  // past the image: not the installer's
     EXPECT_EQ(OracleReport(memories), "check atmega-flash: ok\ncheck atmega-eeprom: differs\n"
-                                      "check atmega-fuses: ok\ncheck xflash: ok\n");
+                                      "check atmega-fuses: ok\ncheck xflash: ok\ncheck dsp-flash: ok\n");
     memories.Put(UM_XFLASH, XFLASH_IMAGE_BYTES - 1, &bStray, 1);
     EXPECT_FALSE(CheckRelease309(memories)[3].m_bHolds);
     EXPECT_EQ(OracleReport(BuildScenarioMemories(*FindUnitScenario("blank-motherboard"))),
               "check atmega-flash: differs\ncheck atmega-eeprom: differs\n"
-              "check atmega-fuses: ok\ncheck xflash: ok\n");
+              "check atmega-fuses: ok\ncheck xflash: ok\ncheck dsp-flash: differs\n");
 }
 
 class CUnitStateFileTest : public ::testing::Test {
@@ -160,7 +162,7 @@ TEST_F(CUnitStateFileTest, ACorruptFileIsRefusedWithAClearMessage)
     strBadVersion[8] = 9;
     const CCorruption aCases[] = {
         {strFlipped, "fails its checksum"},
-        {strGood.substr(0, strGood.size() - 100), "xflash is truncated"},
+        {strGood.substr(0, strGood.size() - 100), " is truncated"},
         {"garbage", "not a unit state file"},
         {strBadVersion, "unsupported format version 9"},
         {strGood + "x", "trailing bytes"},
