@@ -47,7 +47,7 @@ bool CApplication::OnOwnLine(const std::string& strLine)
             return true;
         }
     }
-    return DispatchLine(*this, s_aCommands, strLine);
+    return DispatchLine(*this, s_aCommands, strLine) || m_dsp.OnLine(strLine);
 }
 
 // The interpreter takes over at the application's speed once the acknowledgement has gone.

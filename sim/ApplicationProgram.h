@@ -1,9 +1,10 @@
 #pragma once
 // The unit's application: on top of what every flash program answers, the way into the
 // debug command interpreter, the power zones with their mute and source, the system
-// settings and the clock.
+// settings, the clock and the DSP module's host port.
 #include <string>
 
+#include "sim/DspHostPort.h"
 #include "sim/FirmwareProgram.h"
 
 class CApplication : public CFirmwareProgram {
@@ -27,4 +28,5 @@ private:
     static const CLineCommand<CApplication> s_aCommands[];
     char m_aacZoneSetting[3][2] = {{'0', '1'}, {'0', '1'}, {'0', '1'}};  // mute, source
     char m_acSetting[2] = {'1', '0'};  // standby timer ("SST"), video mode ("SVM")
+    CDspHostPort m_dsp{m_unit, ""};
 };

@@ -27,7 +27,7 @@ void CDebugInterpreter::OnLine(const std::string& strLine)
 {
     if (strLine == CSettings().m_strDebugLoaderCode)
         m_unit.Answer("\n", [this] { m_unit.Reset(UNIT_RESET_NS, true); });
-    else if (!DispatchLine(*this, s_aCommands, strLine) && !m_xflash.OnLine(strLine))
+    else if (!DispatchLine(*this, s_aCommands, strLine) && !m_xflash.OnLine(strLine) && !m_dsp.OnLine(strLine))
         Refuse(strLine);
 }
 

@@ -1,16 +1,18 @@
 #pragma once
 // The application's debug command interpreter: "d" commands for the engineers, the way back
-// to the application ("dx") and into the ISP loader, the external flash ("de"); anything
-// else, "?" included, is an "Invalid Command". Later command groups join the table:
-// "ds"/"dq"/... DSP host commands, "dw" pass-through to the video board, "dR".
+// to the application ("dx") and into the ISP loader, the external flash ("de"), the DSP
+// module's host port ("ds"/"dq"/"dn"/"dm", "dl"); anything else, "?" included, is an
+// "Invalid Command". Later command groups join the table: "dw" pass-through to the video
+// board, "dR".
 #include <string>
 
+#include "sim/DspHostPort.h"
 #include "sim/LineProgram.h"
 #include "sim/XFlashCommands.h"
 
 class CDebugInterpreter : public CLineProgram {
 public:
-    explicit CDebugInterpreter(CUnit& unit) : CLineProgram(unit), m_xflash(unit, *this) {}
+    explicit CDebugInterpreter(CUnit& unit) : CLineProgram(unit), m_xflash(unit, *this), m_dsp(unit, "d") {}
     void Start() override;
 
 protected:
@@ -24,4 +26,5 @@ private:
 
     static const CLineCommand<CDebugInterpreter> s_aCommands[];
     CXFlashCommands m_xflash;
+    CDspHostPort m_dsp;
 };

@@ -4,8 +4,9 @@
 #include "sim/UnitTimings.h"
 
 namespace {
-// The firmware's command buffer; the longest command the installer sends is well inside it.
-constexpr size_t kLineBuffer = 80;
+// The firmware's command buffer; the longest command the installer sends, a DSP fill of 13
+// words through the debug interpreter (92 bytes and its newline), is inside it.
+constexpr size_t kLineBuffer = 128;
 constexpr uint64_t kFrameTimeoutNs = 100 * SIM_NS_PER_MS;
 }  // namespace
 

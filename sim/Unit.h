@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "sim/DspModule.h"
 #include "sim/SimLine.h"
 #include "sim/SimScheduler.h"
 #include "sim/UartSampler.h"
@@ -55,6 +56,7 @@ public:
     CUnitMemories& Memories() { return m_memories; }
     const CUnitMemories& Memories() const { return m_memories; }
     CUnitPower& Power() { return m_power; }
+    CDspModule& Dsp() { return m_dsp; }
     const CUnitTranscript& Transcript() const { return m_transcript; }
 
     // --- for the unit's programs ---
@@ -99,6 +101,7 @@ private:
     CUnitMemories m_memories;
     CFaultInjector m_faults;
     CUnitPower m_power;
+    CDspModule m_dsp{*this};
     CUnitTranscript m_transcript;
     CUartSampler m_sampler;
     std::array<std::unique_ptr<CUnitProgram>, UP_COUNT> m_apPrograms;

@@ -19,6 +19,9 @@ public:
     bool ZoneOn(int nZone) const { return m_abZoneOn[nZone - 1]; }
     void SetZone(int nZone, bool bOn, uint64_t nNowNs);
     int State(uint64_t nNowNs) const;
+    // When the processors came (or come) up after zone 1 was last switched on; another value
+    // means they have been off since.
+    uint64_t UpAtNs() const { return m_nUpAtNs; }
 
 private:
     bool m_abZoneOn[ZONES] = {};

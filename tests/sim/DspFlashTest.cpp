@@ -1,5 +1,8 @@
-// What each scenario's DSP module holds in its flash, and the oracle's view of it.
-#include "UnitBenchFixture.h"
+// What each scenario's DSP module holds in its flash, the oracle's view of it, and the
+// flash kept in the state file.
+#include "DspHostFixture.h"
+
+#include <filesystem>
 
 #include "sim/DspFlash.h"
 #include "sim/UnitOracle.h"
@@ -56,4 +59,31 @@ TEST(DspFlashOracleTest, OnlyTheCodeRangesCount)
     PutDspFlashWords(memories, DSP_CODE_START[1] + uint32_t(adwCore1.size()) - 1, {DSP_BLANK_WORD});
     PutDspFlashWords(memories, DSP_CODE_START[0], {0xAA55AB});
     EXPECT_FALSE(DspFlashHolds309(memories));
+}
+
+// A word written through the host port survives the state file and reads back on a unit
+// started from it.
+TEST_F(CDspBenchTest, TheDspFlashKeepsItsWordsThroughTheStateFile)
+{
+    StartScenario("current");
+    ExpectReplies({
+        {"s3c50001001000000000\n", "001000\n"},
+        {"s5c50003000101000000210005000001\n", "210005\n"},
+        {"s4c40002000048000500400000\n", "000500\n"},
+        {"s3850001000101000000\n", "000001\n"},
+    });
+    const std::string strSum = Exchange("sz2100000000101\n");
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("dspflash." + std::to_string(::testing::UnitTest::GetInstance()->random_seed())))
+                                    .string();
+    std::string strError;
+    ASSERT_TRUE(m_pBench->Unit().Memories().Save(strPath, &strError)) << strError;
+    CUnitMemories loaded;
+    ASSERT_TRUE(loaded.Load(strPath, &strError)) << strError;
+    std::filesystem::remove(strPath);
+    EXPECT_EQ(DspFlashWord(loaded, 0x210005), 0u);
+    m_pDevice.reset();  // the port closes before its bench goes
+    StartWith(loaded);
+    ExpectReplies({{"s3850001210005000000\n", "000000\n"}, {"sz2100000000101\n", strSum.c_str()}});
+    EXPECT_NE(strSum, Exchange("sz2100100000101\n"));
 }
