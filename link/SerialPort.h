@@ -132,6 +132,12 @@ public:
     int ConnectNewOKIBootLoader(std::string* status);
     int DetectOKIImageVariant(std::string* status);
 
+    // --- serial number and clock (controllers/SerialNumber.cpp, controllers/UnitClock.cpp) ---
+    int SetSerialNumber(std::string* status);
+    int ReadSerialNumber(char* pszBuffer, std::string* status);  // pszBuffer holds 9 bytes or more
+    int WriteSerialNumber(const char* pszText, std::string* status);
+    int SetClock();
+
     // --- XFlash image for the motherboard external flash (processors/XFlashImage.cpp) ---
     void BuildXFlashImage(int* pnPageCount, int nPages, BYTE* pBuffer);
     void AddXFlashBlock(int* pnPageCount, int* pnDirCursor, int nPages, BYTE* pBuffer, int nFlags,
