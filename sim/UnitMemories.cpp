@@ -12,6 +12,8 @@ const CUnitMemoryInfo g_aUnitMemoryInfo[UM_COUNT] = {
     {UM_XFLASH, "xflash", 512 * 1024, 0xFF},
     {UM_HARDWARE, "hardware", 16, 0x00},
     {UM_DSP_FLASH, "dsp-flash", DSP_FLASH_WORDS * DSP_FLASH_BYTES_PER_WORD, 0xFF},
+    {UM_OKI_INTERNAL_FLASH, "oki-internal-flash", 512 * 1024, 0xFF},
+    {UM_OKI_EXTERNAL_FLASH, "oki-external-flash", 2 * 1024 * 1024, 0xFF},
 };
 
 CUnitMemories::CUnitMemories() : m_aabMemory(UM_COUNT)

@@ -16,6 +16,8 @@ enum EUnitMemory : int {
     UM_XFLASH,         // motherboard external flash
     UM_HARDWARE,       // what is fitted (UNIT_HW_...); set at the factory, never programmed
     UM_DSP_FLASH,      // DSP module flash, three bytes a DSP word (sim/DspFlash.h)
+    UM_OKI_INTERNAL_FLASH,  // the video board's OKI controller: its own flash, 2048-byte blocks
+    UM_OKI_EXTERNAL_FLASH,  // the flash beside it (load table, new boot loader)
     UM_COUNT
 };
 

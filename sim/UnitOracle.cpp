@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sim/DspFlash.h"
+#include "sim/OkiBoardContents.h"
 #include "sim/ReleaseContents.h"
 #include "sim/UnitFirmware.h"
 
@@ -46,13 +47,15 @@ struct COracleRow {
     EUnitMemory m_eMemory;
     bool (*m_pfnHolds)(const CUnitMemories& memories);
 };
-// Later memories (OKI, video, CPLD) join here.
+// Later memories (video, CPLD) join here.
 constexpr COracleRow g_aOracle[] = {
     {UM_ATMEGA_FLASH, FlashHolds309},
     {UM_ATMEGA_EEPROM, EepromHolds309},
     {UM_ATMEGA_FUSES, FusesHold309},
     {UM_XFLASH, XFlashHolds309},
     {UM_DSP_FLASH, DspFlashHolds309},
+    {UM_OKI_INTERNAL_FLASH, OkiInternalHolds309},
+    {UM_OKI_EXTERNAL_FLASH, OkiExternalHolds309},
 };
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "processors/images/ImageTable.h"
 #include "sim/DspFlash.h"
+#include "sim/OkiBoardContents.h"
 
 namespace {
 constexpr int kModelT2v = 11;
@@ -18,7 +19,7 @@ const CUnitScenario g_aUnitScenarios[] = {
     // name                present model       firmware        flash  serial video newOKI DSP
     {"current",            true,  kModelT2v, SF_RELEASE_309, true,  true,  23, true,  kDsp56720},
     {"outdated",           true,  kModelT2v, SF_OLDER,       true,  true,  23, false, kDsp56720},
-    {"blank-motherboard",  true,  kModelT2v, SF_RELEASE_309, false, true,  23, true,  kDsp56720},
+    {"blank-motherboard",  true,  kModelT2v, SF_RELEASE_309, false, true,  23, false, kDsp56720},
     {"variant-22",         true,  kModelT2v, SF_RELEASE_309, true,  true,  22, true,  kDsp56720},
     {"variant-24",         true,  kModelT2v, SF_RELEASE_309, true,  true,  24, true,  kDsp56720},
     {"no-serial",          true,  kModelT2v, SF_RELEASE_309, true,  false, 23, true,  kDsp56720},
@@ -73,6 +74,7 @@ CUnitMemories BuildScenarioMemories(const CUnitScenario& scenario)
     CUnitMemories memories;
     PutHardware(memories, scenario);
     PutMotherboard(memories, scenario);
+    PutOkiBoard(memories, scenario.m_eFirmware, scenario.m_bNewOkiLoader);
     const std::vector<BYTE> abXFlash = FirmwareXFlashImage(scenario.m_eFirmware, scenario.m_nModel);
     memories.Put(UM_XFLASH, 0, abXFlash.data(), abXFlash.size());
     PutScenarioDspFlash(memories, scenario);

@@ -15,7 +15,7 @@ struct CUnitScenario {
     bool m_bFlashProgrammed;  // false: the motherboard microcontroller's flash is erased
     bool m_bSerialNumber;     // a valid serial number record at EEPROM 0x40
     int m_nVideoVariant;      // 22 GF9452 board; 23, 24 GF9452v board
-    bool m_bNewOkiLoader;     // the video board already runs the new OKI boot loader
+    bool m_bNewOkiLoader;     // the video board's boot loader is as release 3.09 wants it (else an old one)
     int m_nDspKind;           // 3 DSP56720, 2 DSP56367
 };
 

@@ -77,7 +77,9 @@ TEST(UnitOracleTest, CurrentHoldsTheReleaseEverywhere)
               "check atmega-eeprom: ok\n"
               "check atmega-fuses: ok\n"
               "check xflash: ok\n"
-              "check dsp-flash: ok\n");
+              "check dsp-flash: ok\n"
+              "check oki-internal-flash: ok\n"
+              "check oki-external-flash: ok\n");
 }
 
 TEST(UnitOracleTest, OutdatedDiffersWhereTheOlderReleaseLives)
@@ -87,7 +89,9 @@ TEST(UnitOracleTest, OutdatedDiffersWhereTheOlderReleaseLives)
               "check atmega-eeprom: ok\n"
               "check atmega-fuses: ok\n"
               "check xflash: differs\n"
-              "check dsp-flash: differs\n");
+              "check dsp-flash: differs\n"
+              "check oki-internal-flash: differs\n"
+              "check oki-external-flash: differs\n");
 }
 
 TEST(UnitOracleTest, OneChangedByteIsSeen)
@@ -98,12 +102,14 @@ TEST(UnitOracleTest, OneChangedByteIsSeen)
     const BYTE bStray = 0x5A;
     memories.Put(UM_XFLASH, XFLASH_IMAGE_BYTES, &bStray, 1);  // past the image: not the installer's
     EXPECT_EQ(OracleReport(memories), "check atmega-flash: ok\ncheck atmega-eeprom: differs\n"
-                                      "check atmega-fuses: ok\ncheck xflash: ok\ncheck dsp-flash: ok\n");
+                                      "check atmega-fuses: ok\ncheck xflash: ok\ncheck dsp-flash: ok\n"
+                                      "check oki-internal-flash: ok\ncheck oki-external-flash: ok\n");
     memories.Put(UM_XFLASH, XFLASH_IMAGE_BYTES - 1, &bStray, 1);
     EXPECT_FALSE(CheckRelease309(memories)[3].m_bHolds);
     EXPECT_EQ(OracleReport(BuildScenarioMemories(*FindUnitScenario("blank-motherboard"))),
               "check atmega-flash: differs\ncheck atmega-eeprom: differs\n"
-              "check atmega-fuses: ok\ncheck xflash: ok\ncheck dsp-flash: differs\n");
+              "check atmega-fuses: ok\ncheck xflash: ok\ncheck dsp-flash: differs\n"
+              "check oki-internal-flash: ok\ncheck oki-external-flash: differs\n");
 }
 
 class CUnitStateFileTest : public ::testing::Test {
@@ -160,9 +166,10 @@ TEST_F(CUnitStateFileTest, ACorruptFileIsRefusedWithAClearMessage)
     strFlipped[strGood.size() / 2] = char(strFlipped[strGood.size() / 2] ^ 0x10);
     std::string strBadVersion = strGood;
     strBadVersion[8] = 9;
+    const std::string strLastTruncated = std::string(g_aUnitMemoryInfo[UM_COUNT - 1].m_pszName) + " is truncated";
     const CCorruption aCases[] = {
         {strFlipped, "fails its checksum"},
-        {strGood.substr(0, strGood.size() - 100), " is truncated"},
+        {strGood.substr(0, strGood.size() - 100), strLastTruncated.c_str()},
         {"garbage", "not a unit state file"},
         {strBadVersion, "unsupported format version 9"},
         {strGood + "x", "trailing bytes"},
