@@ -21,19 +21,23 @@ const CLineCommand<CDebugInterpreter> CDebugInterpreter::s_aCommands[] = {
 void CDebugInterpreter::Start()
 {
     ClearLine();
+    m_oki.Start();
 }
 
 void CDebugInterpreter::OnLine(const std::string& strLine)
 {
     if (strLine == CSettings().m_strDebugLoaderCode)
         m_unit.Answer("\n", [this] { m_unit.Reset(UNIT_RESET_NS, true); });
-    else if (!DispatchLine(*this, s_aCommands, strLine) && !m_xflash.OnLine(strLine) && !m_dsp.OnLine(strLine))
+    else if (!DispatchLine(*this, s_aCommands, strLine) && !m_xflash.OnLine(strLine) && !m_dsp.OnLine(strLine) &&
+             !m_oki.OnLine(strLine))
         Refuse(strLine);
 }
 
-void CDebugInterpreter::Refuse(const std::string& /*strLine*/)
+// With its console handed over, what the interpreter does not take goes to the video board.
+void CDebugInterpreter::Refuse(const std::string& strLine)
 {
-    m_unit.Answer(kInvalidAnswer);
+    if (!m_oki.Forward(strLine))
+        m_unit.Answer(kInvalidAnswer);
 }
 
 // The application takes the UART back and sets it to its own speed.

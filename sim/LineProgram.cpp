@@ -39,13 +39,20 @@ void CLineProgram::OnByte(BYTE byte)
 {
     if (TakeBinary(byte) || byte == 0 || byte == '\r')
         return;
-    if (byte != '\n') {
-        if (m_strLine.size() < kLineBuffer)
-            m_strLine += char(byte);
-        else
-            m_bOverlong = true;
+    if (byte == '\n') {
+        EndLine();
         return;
     }
+    if (m_strLine.size() < kLineBuffer)
+        m_strLine += char(byte);
+    else
+        m_bOverlong = true;
+    if (!m_bOverlong && EndsWithoutNewline(m_strLine))
+        EndLine();
+}
+
+void CLineProgram::EndLine()
+{
     const std::string strLine = std::move(m_strLine);
     const bool bOverlong = m_bOverlong;
     ClearLine();

@@ -46,9 +46,12 @@ protected:
     virtual void OnLine(const std::string& strLine) = 0;
     // The program's answer to a line it does not take, an overlong one included.
     virtual void Refuse(const std::string& strLine) = 0;
+    // A command that ends without a newline: the text so far is one whole.
+    virtual bool EndsWithoutNewline(const std::string& /*strLine*/) const { return false; }
 
 private:
     bool TakeBinary(BYTE byte);
+    void EndLine();
 
     std::string m_strLine;
     bool m_bOverlong = false;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/DspModule.h"
+#include "sim/OkiController.h"
 #include "sim/SimLine.h"
 #include "sim/SimScheduler.h"
 #include "sim/UartSampler.h"
@@ -57,6 +58,7 @@ public:
     const CUnitMemories& Memories() const { return m_memories; }
     CUnitPower& Power() { return m_power; }
     CDspModule& Dsp() { return m_dsp; }
+    COkiController& Oki() { return m_oki; }
     const CUnitTranscript& Transcript() const { return m_transcript; }
 
     // --- for the unit's programs ---
@@ -105,6 +107,7 @@ private:
     CUnitTranscript m_transcript;
     CUartSampler m_sampler;
     std::array<std::unique_ptr<CUnitProgram>, UP_COUNT> m_apPrograms;
+    COkiController m_oki{*this};  // the video board's controller
     std::shared_ptr<CMemoryWrite> m_pWriting;  // the write under way, if any
     EUnitProgram m_eRunning = UP_NONE;
     bool m_bSwitchedOn = false;
