@@ -94,7 +94,8 @@ void PlanLoadTable(COkiPlan& plan, const std::vector<BYTE>& abLoaderImage)
     if (plan.m_bNewLoader) {
         aEntries.push_back(OkiLoadEntry(OKI_INTERNAL_BASE + OKI_STUB_BLOCK * OKI_BLOCK_BYTES, plan.m_abStub.data(),
                                         plan.m_abStub.size()));
-        aEntries.push_back(OkiLoadEntry(uint32_t(OKI_EXTERNAL_BASE + SectorOffset(OKI_NEW_LOADER_SECTOR)), abLoaderImage.data(), abLoaderImage.size()));
+        aEntries.push_back(OkiLoadEntry(uint32_t(OKI_EXTERNAL_BASE + SectorOffset(OKI_NEW_LOADER_SECTOR)),
+                                        abLoaderImage.data(), abLoaderImage.size()));
     }
     const size_t nOffset = plan.m_nFirstBlock * OKI_BLOCK_BYTES;
     aEntries.push_back(OkiLoadEntry(uint32_t(OKI_INTERNAL_BASE + nOffset), plan.m_abApplication.data() + nOffset,
@@ -106,7 +107,8 @@ void PlanLoadTable(COkiPlan& plan, const std::vector<BYTE>& abLoaderImage)
 bool HoldsAt(const CUnitMemories& memories, EUnitMemory eMemory, size_t nOffset, const BYTE* pExpected, size_t nLength)
 {
     const std::vector<BYTE>& ab = memories.Bytes(eMemory);
-    return nOffset + nLength <= ab.size() && std::equal(pExpected, pExpected + nLength, ab.begin() + std::ptrdiff_t(nOffset));
+    return nOffset + nLength <= ab.size() &&
+           std::equal(pExpected, pExpected + nLength, ab.begin() + std::ptrdiff_t(nOffset));
 }
 }  // namespace
 
@@ -169,7 +171,8 @@ void PutOkiBoard(CUnitMemories& memories, EScenarioFirmware eFirmware, bool bLoa
     const COkiPlan plan = OkiPlan(memories, eFirmware);
     memories.Put(UM_OKI_INTERNAL_FLASH, OKI_STUB_BLOCK * OKI_BLOCK_BYTES, plan.m_abStub.data(), plan.m_abStub.size());
     const size_t nOffset = plan.m_nFirstBlock * OKI_BLOCK_BYTES;
-    memories.Put(UM_OKI_INTERNAL_FLASH, nOffset, plan.m_abApplication.data() + nOffset, plan.m_nBlocks * OKI_BLOCK_BYTES);
+    memories.Put(UM_OKI_INTERNAL_FLASH, nOffset, plan.m_abApplication.data() + nOffset,
+                 plan.m_nBlocks * OKI_BLOCK_BYTES);
     if (!bLoaderUpToDate)
         return;
     memories.Put(UM_OKI_EXTERNAL_FLASH, SectorOffset(OKI_TABLE_SECTOR), plan.m_abTable.data(), plan.m_abTable.size());

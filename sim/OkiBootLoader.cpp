@@ -93,7 +93,8 @@ void COkiBootLoader::ReadRegister(const std::string& strArgument)
         return reg.m_nVariant == nVariant && reg.m_wAddress == wAddress;
     });
     char szAnswer[16];
-    std::snprintf(szAnswer, sizeof szAnswer, "%02x\n", unsigned(it == std::end(g_aChipRegisters) ? kUnmappedRegister : it->m_bValue));
+    std::snprintf(szAnswer, sizeof szAnswer, "%02x\n",
+                  unsigned(it == std::end(g_aChipRegisters) ? kUnmappedRegister : it->m_bValue));
     m_controller.Reply(szAnswer);
 }
 

@@ -176,8 +176,10 @@ void COkiFlashCommands::OnFrame(const std::string& strHeader, const std::string&
     COkiFlashArea area{};
     m_pPendingFlash = nullptr;
     BuildLinkChecksumTable();
-    if (!OkiBlockArea(pFlash->m_eMemory, pFlash->m_nSelected, &area) || strData.size() != area.m_nBytes + kChecksumBytes ||
-        LinkChecksum(reinterpret_cast<const BYTE*>(strData.data()), area.m_nBytes) != Little32(strData, area.m_nBytes)) {
+    if (!OkiBlockArea(pFlash->m_eMemory, pFlash->m_nSelected, &area) ||
+        strData.size() != area.m_nBytes + kChecksumBytes ||
+        LinkChecksum(reinterpret_cast<const BYTE*>(strData.data()), area.m_nBytes) !=
+            Little32(strData, area.m_nBytes)) {
         m_controller.Reply(kRefusal);
         return;
     }
@@ -187,33 +189,38 @@ void COkiFlashCommands::OnFrame(const std::string& strHeader, const std::string&
     m_controller.Reply(kDone);
 }
 
-// NOR cells only go from 1 to 0: a block not erased first does not read back as sent, and
-// then the loader says so.
 void COkiFlashCommands::Commit()
 {
     CFlash* pFlash = m_pPendingFlash;
     m_pPendingFlash = nullptr;
     COkiFlashArea area{};
     if (pFlash == nullptr || !Writable(*pFlash, m_nPendingBlock) ||
-        !OkiBlockArea(pFlash->m_eMemory, m_nPendingBlock, &area)) {
+        !OkiBlockArea(pFlash->m_eMemory, m_nPendingBlock, &area))
         m_controller.Reply(kRefusal);
-        return;
-    }
-    CUnit& unit = m_controller.Unit();
-    const EUnitMemory eMemory = pFlash->m_eMemory;
-    std::vector<BYTE> abCells(unit.Memories().Bytes(eMemory).begin() + std::ptrdiff_t(area.m_nOffset),
-                              unit.Memories().Bytes(eMemory).begin() + std::ptrdiff_t(area.m_nOffset + area.m_nBytes));
+    else
+        Program(*pFlash, area);
+}
+
+// NOR cells only go from 1 to 0: a block not erased first does not read back as sent, and
+// then the loader says so.
+void COkiFlashCommands::Program(const CFlash& flash, const COkiFlashArea& area)
+{
+    const EUnitMemory eMemory = flash.m_eMemory;
+    const auto itCells = m_controller.Unit().Memories().Bytes(eMemory).begin() + std::ptrdiff_t(area.m_nOffset);
+    std::vector<BYTE> abCells(itCells, itCells + std::ptrdiff_t(area.m_nBytes));
     for (size_t i = 0; i < abCells.size(); ++i)
         abCells[i] &= BYTE(m_strPending[i]);
-    const uint64_t nProgramNs = NonBlankHalfWords(m_strPending) * g_aFlashTimings[pFlash - m_aFlash].m_nProgramNsPerHalfWord;
+    const uint64_t nProgramNs =
+        NonBlankHalfWords(m_strPending) * g_aFlashTimings[&flash - m_aFlash].m_nProgramNsPerHalfWord;
     m_controller.BusyFor(nProgramNs);
-    unit.WriteMemory(eMemory, area.m_nOffset, abCells, nProgramNs, false,
-                     m_controller.ThisRun([this, eMemory, area, strData = m_strPending] {
-                         const BYTE* pCells = m_controller.Unit().Memories().Bytes(eMemory).data() + area.m_nOffset;
-                         const bool bReadsBack = std::equal(strData.begin(), strData.end(), pCells,
-                                                            [](char c, BYTE b) { return BYTE(c) == b; });
-                         m_controller.Reply(bReadsBack ? kDone : kRefusal);
-                     }));
+    m_controller.Unit().WriteMemory(
+        eMemory, area.m_nOffset, abCells, nProgramNs, false,
+        m_controller.ThisRun([this, eMemory, area, strData = m_strPending] {
+            const BYTE* pCells = m_controller.Unit().Memories().Bytes(eMemory).data() + area.m_nOffset;
+            const bool bReadsBack =
+                std::equal(strData.begin(), strData.end(), pCells, [](char c, BYTE b) { return BYTE(c) == b; });
+            m_controller.Reply(bReadsBack ? kDone : kRefusal);
+        }));
 }
 
 void COkiFlashCommands::Forget()

@@ -8,6 +8,7 @@
 
 #include "sim/OkiBoardContents.h"
 #include "sim/OkiCommandHandler.h"
+#include "sim/OkiFlashLayout.h"
 
 class COkiController;
 
@@ -39,6 +40,7 @@ private:
     void Checksum(CFlash& flash, const std::string& strArgument);
     void Erase(CFlash& flash, const std::string& strArgument);
     void Commit();
+    void Program(const CFlash& flash, const COkiFlashArea& area);
     void Forget();  // the selections and the data waiting
     void Unprotect(const std::string& strArgument);
     bool Writable(const CFlash& flash, int nBlock) const;

@@ -107,7 +107,8 @@ bool COkiLink::PassThrough(const std::string& strArgument)
     if (nFrameBytes == 0)
         Oki().OnCommand(strHeader);
     else
-        m_program.ReadBinary(nFrameBytes, [this, strHeader](const std::string& strData) { Oki().OnFrame(strHeader, strData); });
+        m_program.ReadBinary(nFrameBytes,
+                             [this, strHeader](const std::string& strData) { Oki().OnFrame(strHeader, strData); });
     return true;
 }
 

@@ -162,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CNewLoaderCase{"variant-22", UM_OKI_EXTERNAL_FLASH, 5, "DVB BOOT GF9452 v0.24"},
                       CNewLoaderCase{"variant-22", UM_OKI_EXTERNAL_FLASH, 0x1F0000 + 20000, "DVB BOOT GF9452 v0.24"},
                       CNewLoaderCase{"variant-22", UM_OKI_INTERNAL_FLASH, 12 * 2048 + 7, "DVB BOOT GF9452 v0.24"},
-                      CNewLoaderCase{"variant-22", UM_OKI_EXTERNAL_FLASH, 0x1F0000 + 30000, "DVB BOOT EXT GF9452v v0.27"},
+                      CNewLoaderCase{"variant-22", UM_OKI_EXTERNAL_FLASH, 0x1F0000 + 30000,
+                                     "DVB BOOT EXT GF9452v v0.27"},
                       CNewLoaderCase{"current", UM_COUNT, 0, "DVB BOOT GF9452v v0.24"},
                       CNewLoaderCase{"outdated", UM_COUNT, 0, "DVB BOOT GF9452v v0.19"}));
 
@@ -174,30 +175,19 @@ struct CRegisterCase {
 };
 
 class COkiRegisterTest : public ::testing::TestWithParam<CRegisterCase> {};
-
-unsigned Value(const std::string& strReply)
-{
-    return unsigned(std::strtoul(strReply.c_str(), nullptr, 16));
-}
 }  // namespace
 
-// The reads as the installer makes them to tell a variant-24 board from a variant-23 one.
+// The reads the installer makes to tell a variant-24 board from a variant-23 one.
 TEST_P(COkiRegisterTest, TheRegistersTellTheVariant)
 {
     const CRegisterCase& board = GetParam();
     COkiBench bench(board.m_pszScenario);
     bench.EnterDebug();
     ASSERT_TRUE(bench.HandOver(true));
-    const char* apszReads[] = {"dwwvh90ff;\n", "dwwvh92ff;\n", "dwwvhb2ea;\n", "dwwvhb2eb;\n"};
-    std::string astrReply[4];
-    for (size_t i = 0; i < 4; ++i) {
-        astrReply[i] = bench.Ask(apszReads[i], 50, 4, 0, 3);
-        EXPECT_EQ(astrReply[i], board.m_apszReplies[i]) << apszReads[i];
-    }
-    const unsigned nOption = Value(astrReply[2]) * 256 + Value(astrReply[3]);
-    const bool bVariant24 = Value(astrReply[0]) == 0xc2 && Value(astrReply[1]) != 0xc2 &&
-                            (nOption == 0 || nOption == 0x4000 || nOption == 0x4002 || nOption == 0x4012);
-    EXPECT_EQ(bVariant24, board.m_bVariant24);
+    std::string astrReplies[4];
+    EXPECT_EQ(bench.ReadsVariant24(&astrReplies), board.m_bVariant24);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(astrReplies[i], board.m_apszReplies[i]) << i;
     EXPECT_EQ(bench.Ask("dwwvh9;\n", 50, 4, 0, 0), "\n!\n");
     EXPECT_EQ(bench.Ask("dwwvh1234;\n", 50, 4, 0, 0), "\nff\n") << "nothing decodes it";
 }
@@ -205,4 +195,5 @@ TEST_P(COkiRegisterTest, TheRegistersTellTheVariant)
 INSTANTIATE_TEST_SUITE_P(Boards, COkiRegisterTest,
                          ::testing::Values(CRegisterCase{"variant-24", {"\nc2\n", "\n00\n", "\n40\n", "\n12\n"}, true},
                                            CRegisterCase{"current", {"\nc2\n", "\nc2\n", "\n51\n", "\n07\n"}, false},
-                                           CRegisterCase{"variant-22", {"\nc1\n", "\nc1\n", "\n00\n", "\n00\n"}, false}));
+                                           CRegisterCase{
+                                               "variant-22", {"\nc1\n", "\nc1\n", "\n00\n", "\n00\n"}, false}));

@@ -140,6 +140,35 @@ bool COkiBench::HandOver(bool bReset)
     return ReadBanner();
 }
 
+bool COkiBench::Connect()
+{
+    for (int nAttempt = 0; nAttempt < 3; ++nAttempt) {
+        if (m_port.CheckConnectTo(m_port.m_nSpeedIndex) != 1)
+            continue;
+        if (m_port.m_nPortState == PORT_STATE_BOOT_LOADER)
+            return true;
+        for (int nPass = 0; nPass < 3 && m_port.m_nPortState == PORT_STATE_DEBUG; ++nPass)
+            if (HandOver(true))
+                return true;
+    }
+    return false;
+}
+
+bool COkiBench::ReadsVariant24(std::string (*pastrReplies)[4])
+{
+    const char* apszReads[] = {"dwwvh90ff;\n", "dwwvh92ff;\n", "dwwvhb2ea;\n", "dwwvhb2eb;\n"};
+    unsigned anValue[4] = {};
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string strReply = Ask(apszReads[i], 50, 4, 0, 3);
+        anValue[i] = unsigned(std::strtoul(strReply.c_str(), nullptr, 16));
+        if (pastrReplies != nullptr)
+            (*pastrReplies)[i] = strReply;
+    }
+    const unsigned nOption = anValue[2] * 256 + anValue[3];
+    return anValue[0] == 0xc2 && anValue[1] != 0xc2 &&
+           (nOption == 0 || nOption == 0x4000 || nOption == 0x4002 || nOption == 0x4012);
+}
+
 std::string COkiBench::StartNewLoader()
 {
     if (!SetUp())
@@ -173,7 +202,8 @@ bool COkiBench::SendBlockFrame(bool bExternal, const std::vector<BYTE>& abData, 
     abFrame.insert(abFrame.end(), abData.begin(), abData.end());
     BuildLinkChecksumTable();
     abFrame.resize(abFrame.size() + 4);
-    CSerialPort::PutU32LE(&abFrame[abFrame.size() - 4], LinkChecksum(abData.data(), abData.size()) ^ (bSpoilChecksum ? 1 : 0));
+    CSerialPort::PutU32LE(&abFrame[abFrame.size() - 4],
+                          LinkChecksum(abData.data(), abData.size()) ^ (bSpoilChecksum ? 1 : 0));
     return m_port.SendFrame(abFrame.data(), int(abFrame.size()), UINT(abData.size() * 100 / 32)) == 1;
 }
 
@@ -190,8 +220,8 @@ COkiBench::EBlockResult COkiBench::ProgramBlock(bool bExternal, int nBlock, cons
         return BLOCK_SKIPPED;
     for (int nAttempt = 0; nAttempt < 3; ++nAttempt) {
         m_port.Delay(100);
-        if (PassAsk(bExternal ? "F\n" : "f\n", bExternal ? 6000 : 400, 2) == "\n" && SendBlockFrame(bExternal, abData) &&
-            PassAsk("X\n", 100, 2) == "\n")
+        if (PassAsk(bExternal ? "F\n" : "f\n", bExternal ? 6000 : 400, 2) == "\n" &&
+            SendBlockFrame(bExternal, abData) && PassAsk("X\n", 100, 2) == "\n")
             return BLOCK_WRITTEN;
         m_port.Delay(500);
     }
@@ -205,7 +235,8 @@ std::vector<BYTE> COkiBench::Block(bool bExternal, int nBlock)
     if (!OkiBlockArea(eFlash, nBlock, &area))
         return {};
     const std::vector<BYTE>& ab = Flash(eFlash);
-    return std::vector<BYTE>(ab.begin() + std::ptrdiff_t(area.m_nOffset), ab.begin() + std::ptrdiff_t(area.m_nOffset + area.m_nBytes));
+    return std::vector<BYTE>(ab.begin() + std::ptrdiff_t(area.m_nOffset),
+                             ab.begin() + std::ptrdiff_t(area.m_nOffset + area.m_nBytes));
 }
 
 std::string RawExchange(COkiBench& bench, const std::string& strBytes, uint64_t nMs)

@@ -16,6 +16,8 @@ public:
     CUnit& Unit() { return m_pBench->Unit(); }
     const std::vector<BYTE>& Flash(EUnitMemory eFlash) { return Unit().Memories().Bytes(eFlash); }
     uint64_t NowMs() { return m_port.NowMs(); }
+    // The unit works on for nMs with no installer call to move the clock.
+    void Idle(uint64_t nMs) { m_pBench->Wait(nMs); }
 
     // The application at 115200, then its debug interpreter.
     void EnterDebug();
@@ -34,6 +36,11 @@ public:
     std::string WriteAndCollect(const std::string& strBytes, UINT nTimeout);
     // The installer's hand-over pass: set-up, banner, and with bReset the reset and banner again.
     bool HandOver(bool bReset);
+    // As ConnectOKIBootLoader goes on from the debug interpreter: the boot loader found as
+    // it is, or by hand-over passes with the reset sequence.
+    bool Connect();
+    // The four register reads of DetectOKIImageVariant and its verdict; the replies in pastrReplies.
+    bool ReadsVariant24(std::string (*pastrReplies)[4] = nullptr);
     // "dwwvB;" and the prompt waited for as the installer starts the new boot loader of a
     // GF9452 board; the banner asked for then.
     std::string StartNewLoader();
