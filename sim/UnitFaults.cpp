@@ -93,7 +93,7 @@ bool ParseFaultSpec(const std::string& strSpec, CFaultSpec* pSpec, std::string* 
     return true;
 }
 
-CFaultInjector::CFaultInjector(const CFaultSpec& spec) : m_spec(spec), m_random(spec.m_dwSeed, kFaultStream) {}
+CFaultInjector::CFaultInjector(const CFaultSpec& faults) : m_faults(faults), m_random(faults.m_dwSeed, kFaultStream) {}
 
 bool CFaultInjector::Happens(double fChance)
 {
@@ -103,9 +103,9 @@ bool CFaultInjector::Happens(double fChance)
 
 bool CFaultInjector::PassByte(BYTE* pByte)
 {
-    if (Happens(m_spec.m_fDrop))
+    if (Happens(m_faults.m_fDrop))
         return false;
-    if (Happens(m_spec.m_fCorrupt))
+    if (Happens(m_faults.m_fCorrupt))
         *pByte = BYTE(*pByte ^ (1u << m_random.Below(8)));
     return true;
 }
@@ -113,5 +113,5 @@ bool CFaultInjector::PassByte(BYTE* pByte)
 bool CFaultInjector::SilentAt(uint64_t nTimeNs) const
 {
     const uint64_t nMs = nTimeNs / SIM_NS_PER_MS;
-    return nMs >= m_spec.m_nSilenceStartMs && nMs - m_spec.m_nSilenceStartMs < m_spec.m_nSilenceLengthMs;
+    return nMs >= m_faults.m_nSilenceStartMs && nMs - m_faults.m_nSilenceStartMs < m_faults.m_nSilenceLengthMs;
 }

@@ -23,8 +23,8 @@ bool ParseFaultSpec(const std::string& strSpec, CFaultSpec* pSpec, std::string* 
 // Draws the byte faults in the order bytes pass, so a seed repeats a run exactly.
 class CFaultInjector {
 public:
-    explicit CFaultInjector(const CFaultSpec& spec);
-    const CFaultSpec& Spec() const { return m_spec; }
+    explicit CFaultInjector(const CFaultSpec& faults);
+    const CFaultSpec& Spec() const { return m_faults; }
     // False when the byte is lost; otherwise it may come out with one bit flipped.
     bool PassByte(BYTE* pByte);
     bool SilentAt(uint64_t nTimeNs) const;
@@ -32,6 +32,6 @@ public:
 private:
     bool Happens(double fChance);
 
-    CFaultSpec m_spec;
+    CFaultSpec m_faults;
     CSeededRandom m_random;
 };

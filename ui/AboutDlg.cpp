@@ -3,9 +3,9 @@
 #include "installation/TargetProduct.h"
 #include "ui/Resource.h"
 
-const CDialogSpec& CAboutDlg::Template()
+const CDialogTemplate& CAboutDlg::Template()
 {
-    static const CDialogSpec spec = {
+    static const CDialogTemplate spec = {
         IDD_ABOUTBOX, "About Installer", 235, 55,
         {
             {IDC_STATIC, EControlKind::Icon, CS_NONE, nullptr, 11, 17, 0, 0, IDR_MAINFRAME},

@@ -8,7 +8,7 @@ class CAboutDlg : public CTemplateDialog {
 public:
     explicit CAboutDlg(QWidget* pParent = nullptr);
 
-    static const CDialogSpec& Template();
+    static const CDialogTemplate& Template();
 
 protected:
     bool DoDataExchange(bool bSaveAndValidate) override;

@@ -5,9 +5,9 @@
 #include "installation/LicenceText.h"
 #include "ui/Resource.h"
 
-const CDialogSpec& CEulaDialog::Template()
+const CDialogTemplate& CEulaDialog::Template()
 {
-    static const CDialogSpec spec = {
+    static const CDialogTemplate spec = {
         IDD_EULA, "End User License Agreement", 247, 169,
         {
             {IDC_LICENCE, EControlKind::Edit, CS_MULTILINE | CS_READONLY | CS_VSCROLL, nullptr,

@@ -11,7 +11,7 @@ class CEulaDialog : public CTemplateDialog {
 public:
     explicit CEulaDialog(QWidget* pParent = nullptr);
 
-    static const CDialogSpec& Template();
+    static const CDialogTemplate& Template();
     static QString LicenceText();
 
 protected:

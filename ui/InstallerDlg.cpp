@@ -17,9 +17,9 @@
 #include "ui/Resource.h"
 #include "ui/ResourceIcons.h"
 
-const CDialogSpec& CInstallerDlg::Template()
+const CDialogTemplate& CInstallerDlg::Template()
 {
-    static const CDialogSpec spec = {
+    static const CDialogTemplate spec = {
         IDD_INSTALLER_DIALOG, "", 399, 218,
         {
             {IDC_INSTRUCTIONS, EControlKind::Edit, CS_MULTILINE | CS_READONLY | CS_VSCROLL,

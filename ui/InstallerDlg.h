@@ -24,7 +24,7 @@ class CInstallerDlg : public CTemplateDialog {
 public:
     explicit CInstallerDlg(CPlatform& platform, QWidget* pParent = nullptr);
 
-    static const CDialogSpec& Template();
+    static const CDialogTemplate& Template();
     static QString InstructionsText();
 
     // From the application object, for the worker's messages.

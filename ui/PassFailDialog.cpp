@@ -6,9 +6,9 @@
 
 #include "ui/Resource.h"
 
-const CDialogSpec& CPassFailDialog::Template()
+const CDialogTemplate& CPassFailDialog::Template()
 {
-    static const CDialogSpec spec = {
+    static const CDialogTemplate spec = {
         IDD_PASS_FAIL, "Firmware Install Results", 247, 89,
         {
             {IDOK, EControlKind::PushButton, CS_DEFAULT, "OK", 62, 68, 50, 14},

@@ -13,7 +13,7 @@ class CPassFailDialog : public CTemplateDialog {
 public:
     CPassFailDialog(const QString& strText, int nResult, QWidget* pParent);
 
-    static const CDialogSpec& Template();
+    static const CDialogTemplate& Template();
 
     void OnCommand(int nId) override;
 

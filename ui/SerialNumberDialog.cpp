@@ -6,9 +6,9 @@
 #include "ui/MessageBox.h"
 #include "ui/Resource.h"
 
-const CDialogSpec& CSerialNumberDialog::Template()
+const CDialogTemplate& CSerialNumberDialog::Template()
 {
-    static const CDialogSpec spec = {
+    static const CDialogTemplate spec = {
         IDD_SERIAL_NUMBER, "Confirm Serial Number", 187, 91,
         {
             {IDC_STATIC, EControlKind::Label, CS_NONE, g_szSerialNumberRequest, 14, 12, 158, 29},

@@ -11,7 +11,7 @@ class CSerialNumberDialog : public CTemplateDialog {
 public:
     explicit CSerialNumberDialog(QWidget* pParent = nullptr);
 
-    static const CDialogSpec& Template();
+    static const CDialogTemplate& Template();
 
     long m_nSerialNumber = 0;
 

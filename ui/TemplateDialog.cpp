@@ -12,12 +12,12 @@
 
 namespace {
 
-QString TextOf(const CControlSpec& control)
+QString TextOf(const CControlTemplate& control)
 {
     return control.pszText ? QString::fromUtf8(control.pszText) : QString();
 }
 
-QWidget* MakeEdit(const CControlSpec& control, QWidget* pParent)
+QWidget* MakeEdit(const CControlTemplate& control, QWidget* pParent)
 {
     const bool bReadOnly = (control.nStyle & CS_READONLY) != 0;
     if (!(control.nStyle & CS_MULTILINE)) {
@@ -32,7 +32,7 @@ QWidget* MakeEdit(const CControlSpec& control, QWidget* pParent)
     return pEdit;
 }
 
-QWidget* MakePushButton(const CControlSpec& control, QWidget* pParent)
+QWidget* MakePushButton(const CControlTemplate& control, QWidget* pParent)
 {
     auto* pButton = new QPushButton(TextOf(control), pParent);
     // Enter is routed by the dialog itself, so a button takes it only when it is the default.
@@ -41,7 +41,7 @@ QWidget* MakePushButton(const CControlSpec& control, QWidget* pParent)
     return pButton;
 }
 
-QWidget* MakeLabel(const CControlSpec& control, QWidget* pParent)
+QWidget* MakeLabel(const CControlTemplate& control, QWidget* pParent)
 {
     auto* pLabel = new QLabel(TextOf(control), pParent);
     pLabel->setWordWrap(true);
@@ -49,7 +49,7 @@ QWidget* MakeLabel(const CControlSpec& control, QWidget* pParent)
     return pLabel;
 }
 
-QWidget* MakeIcon(const CControlSpec& control, const QSize& size, QWidget* pParent)
+QWidget* MakeIcon(const CControlTemplate& control, const QSize& size, QWidget* pParent)
 {
     auto* pLabel = new QLabel(pParent);
     const int nSide = qMin(size.width(), size.height());
@@ -76,20 +76,20 @@ bool IsEnterKey(const QKeyEvent* pEvent)
 
 }  // namespace
 
-CTemplateDialog::CTemplateDialog(const CDialogSpec& spec, QWidget* pParent)
-    : QDialog(pParent), m_spec(spec), m_units(DialogFont())
+CTemplateDialog::CTemplateDialog(const CDialogTemplate& layout, QWidget* pParent)
+    : QDialog(pParent), m_layout(layout), m_units(DialogFont())
 {
     setFont(DialogFont());
-    setWindowTitle(QString::fromUtf8(spec.pszCaption));
-    setFixedSize(m_units.ToPixelsX(spec.cx), m_units.ToPixelsY(spec.cy));
-    for (const CControlSpec& control : spec.controls) {
+    setWindowTitle(QString::fromUtf8(layout.pszCaption));
+    setFixedSize(m_units.ToPixelsX(layout.cx), m_units.ToPixelsY(layout.cy));
+    for (const CControlTemplate& control : layout.controls) {
         QWidget* pWidget = CreateControl(control);
         if (control.nId != IDC_STATIC)
             m_mapItems[control.nId] = pWidget;
     }
 }
 
-QWidget* CTemplateDialog::CreateControl(const CControlSpec& control)
+QWidget* CTemplateDialog::CreateControl(const CControlTemplate& control)
 {
     QRect rect = m_units.ToPixels(control.x, control.y, control.cx, control.cy);
     if (rect.isEmpty())
@@ -193,7 +193,7 @@ void CTemplateDialog::showEvent(QShowEvent* pEvent)
 // an edit that gets it has its text selected.
 void CTemplateDialog::SetInitialFocus()
 {
-    for (const CControlSpec& control : m_spec.controls) {
+    for (const CControlTemplate& control : m_layout.controls) {
         QWidget* pWidget = GetDlgItem(control.nId);
         if (!pWidget || !pWidget->isEnabled() || pWidget->isHidden() ||
             !(pWidget->focusPolicy() & Qt::TabFocus))
@@ -207,7 +207,7 @@ void CTemplateDialog::SetInitialFocus()
 
 int CTemplateDialog::DefaultCommand() const
 {
-    for (const CControlSpec& control : m_spec.controls) {
+    for (const CControlTemplate& control : m_layout.controls) {
         if (control.nStyle & CS_DEFAULT)
             return GetDlgItem(control.nId)->isEnabled() ? control.nId : 0;
     }

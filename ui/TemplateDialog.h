@@ -1,19 +1,19 @@
 #pragma once
-// A modal dialog built from a CDialogSpec, with the framework's dialog behaviour: controls
+// A modal dialog built from a CDialogTemplate, with the framework's dialog behaviour: controls
 // reached by id, OnInitDialog at first show, data exchange with validation, and Enter,
 // Escape and the close box turned into commands (Enter: the focused push button, else the
 // default button, else IDOK; Escape: IDCANCEL; close box: OnClose, then IDCANCEL).
 #include <QDialog>
 #include <map>
 
-#include "ui/DialogSpec.h"
+#include "ui/DialogTemplate.h"
 #include "ui/DialogUnits.h"
 
 class CTemplateDialog : public QDialog {
     Q_OBJECT
 
 public:
-    CTemplateDialog(const CDialogSpec& spec, QWidget* pParent);
+    CTemplateDialog(const CDialogTemplate& layout, QWidget* pParent);
 
     int DoModal();
     QWidget* GetDlgItem(int nId) const;
@@ -22,7 +22,7 @@ public:
     {
         return qobject_cast<T*>(GetDlgItem(nId));
     }
-    const CDialogSpec& Spec() const { return m_spec; }
+    const CDialogTemplate& Spec() const { return m_layout; }
     const CDialogUnits& Units() const { return m_units; }
 
     // Runs a command as a button with that id would: the test and keyboard entry point.
@@ -48,11 +48,11 @@ public:
     void reject() override;
 
 private:
-    QWidget* CreateControl(const CControlSpec& control);
+    QWidget* CreateControl(const CControlTemplate& control);
     void SetInitialFocus();
     int DefaultCommand() const;
 
-    const CDialogSpec& m_spec;
+    const CDialogTemplate& m_layout;
     CDialogUnits m_units;
     std::map<int, QWidget*> m_mapItems;
     bool m_bInitialised = false;

@@ -63,9 +63,9 @@ struct CRates {
 
 CRates RunInjector(const std::string& strSpec, int nBytes)
 {
-    CFaultSpec spec;
-    EXPECT_TRUE(ParseFaultSpec(strSpec, &spec, nullptr));
-    CFaultInjector injector(spec);
+    CFaultSpec faults;
+    EXPECT_TRUE(ParseFaultSpec(strSpec, &faults, nullptr));
+    CFaultInjector injector(faults);
     CRates rates;
     for (int i = 0; i < nBytes; ++i) {
         BYTE byte = BYTE(i);

@@ -15,7 +15,7 @@ enum EControlStyle : unsigned {
     CS_VSCROLL = 1u << 3,    // edit: vertical scroll bar always shown
 };
 
-struct CControlSpec {
+struct CControlTemplate {
     int nId;
     EControlKind kind;
     unsigned nStyle;
@@ -24,9 +24,9 @@ struct CControlSpec {
     int nIcon = 0;        // icon resource of an Icon control
 };
 
-struct CDialogSpec {
+struct CDialogTemplate {
     int nId;
     const char* pszCaption;
     int cx, cy;  // client area, dialog units
-    std::vector<CControlSpec> controls;
+    std::vector<CControlTemplate> controls;
 };
