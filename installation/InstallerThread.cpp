@@ -46,6 +46,18 @@ void CInstallerThread::PostStatus(const std::string& strText)
     PostThreadMessage(g_dwUIThreadId, UM_UPDATE_DATA_MSG, reinterpret_cast<WPARAM>(pStatus), 0);
 }
 
+void CInstallerThread::BeginWaitCursor()
+{
+    if (CWaitCursor* pCursor = m_port.m_pPlatform->m_pWaitCursor)
+        pCursor->BeginWaitCursor();
+}
+
+void CInstallerThread::EndWaitCursor()
+{
+    if (CWaitCursor* pCursor = m_port.m_pPlatform->m_pWaitCursor)
+        pCursor->EndWaitCursor();
+}
+
 CInstallerThread* BeginInstallerThread(CPlatform& platform)
 {
     return BeginThreadSuspended<CInstallerThread>(platform);

@@ -32,6 +32,9 @@ public:
     int IdentifyUnit();
     // Sends a copy of strText to the dialog's status line.
     void PostStatus(const std::string& strText);
+    // Around the long steps of the run; every Begin is matched by one End.
+    void BeginWaitCursor();
+    void EndWaitCursor();
 
     CSerialPort m_port;
     // 0 -> 1 only, written by the user-interface thread; shared so it outlives this object.

@@ -5,6 +5,7 @@
 #include "platform/SerialDevice.h"
 #include "platform/SerialNumberPrompt.h"
 #include "platform/Settings.h"
+#include "platform/WaitCursor.h"
 
 class CPlatform {
 public:
@@ -19,4 +20,5 @@ public:
     CClock* m_pClock;
     CSettings m_settings;
     CSerialNumberPrompt* m_pPrompt = nullptr;  // null: no one to ask, the number stays unset
+    CWaitCursor* m_pWaitCursor = nullptr;      // null: the front end shows no busy cursor
 };
