@@ -12,6 +12,8 @@
 #include "platform/SerialDevice.h"
 #include "platform/Types.h"
 
+class CProgCtrl;
+
 class CSerialPort {
 public:
     explicit CSerialPort(CPlatform& platform = CPlatform::System());
@@ -131,6 +133,52 @@ public:
     int ConnectOKIBootLoader(std::string* status, int bResetRequest, int bDSPProbe);
     int ConnectNewOKIBootLoader(std::string* status);
     int DetectOKIImageVariant(std::string* status);
+
+    // --- motherboard microcontroller in-system programming (controllers/MotherboardIsp*.cpp);
+    //     pExtra is passed by the run and ignored ---
+    int ProgramMotherboardISP(std::string* status, CProgCtrl* pProgress, void* pExtra, int bEELoader);
+    int VerifyMotherboardISP(std::string* status, CProgCtrl* pProgress, void* pExtra, int bEELoader);
+    int VerifyFlashCodeChecksum(std::string* status, int bEELoader);
+    int StoreHardwareFlags(std::string* status);
+    int CheckMotherboardSignature();
+    int WriteLoaderFuse(char chRegister, BYTE value);
+
+    // --- motherboard external flash, "EEPROM" (controllers/ExternalFlash*.cpp); the page
+    //     operations return the result character ('S' success) ---
+    int ProgramEEPROM(std::string* status, CProgCtrl* pProgress);
+    int WriteEEPROMPage(int nPage, const BYTE* pData);
+    int ReadEEPROMPageChecksum(int nPage, uint32_t* pdwResult);
+    int ReadEEPROMRangeChecksum(DWORD dwOffset, DWORD dwLength, uint32_t* pdwResult);
+    int ProgramEEPROMPage(int nPage, const BYTE* pData, int bForce);
+
+    // --- DSP flash (processors/DspFlash*.cpp) ---
+    int ProgramDSPExtFlash(int nImage, int nCore, std::string* status, CProgCtrl* pProgress);
+    int ProgramDSPFlashBlock(int nAddress, int nWords, const uint32_t* pData, std::string* status);
+    int FillVerifyDSPRamBlock(int nCore, int nSpace, int nAddress, int nWords, const uint32_t* pData);
+    int FillDSPFlashBuffer(int nCore, int nSpace, int nAddress, int nWords, const uint32_t* pData);
+    int VerifyDSPMemory(int nCore, int nSpace, int nAddress, int nWords, const uint32_t* pData);
+    int CompareDSPChecksum(int nCore, int nSpace, int nAddress, int nWords, const uint32_t* pData);
+
+    // --- OKI controller flash (controllers/OkiFlash*.cpp); closes the port before returning ---
+    int ProgramOKIFlash(int nTarget, std::string* status, CProgCtrl* pProgress);
+    int ProgramOKIFlashRange(unsigned nOffset, const BYTE* pImage, unsigned nLength, CProgCtrl* pProgress);
+    int ProgramOKIFlashBlock(int nBlock, int nLength, const BYTE* pData, int bExternal);
+    int WriteOKIFlashBlock(int nLength, const BYTE* pData, int bExternal);
+
+    // --- video processor flash (processors/VideoFlash*.cpp); target 10 the programmer,
+    //     11 the unified flash ---
+    int ProgramVideoFlash(int nTarget, std::string* status, CProgCtrl* pProgress);
+    int VerifyVideoFlash(int nTarget, std::string* status, CProgCtrl* pProgress);
+    int LoadVideoProcessorImage(int nTarget, int nAddress, int nLength, const BYTE* pData, std::string* status,
+                                CProgCtrl* pProgress);
+    int CheckVideoFlashChecksums(int nTarget, int nAddress, int nLength, const BYTE* pData, std::string* status,
+                                 CProgCtrl* pProgress);
+    int UploadVideoBlock(int nLength, const BYTE* pData);
+
+    // --- CPLD and FPGA configurators (processors/Configurator*.cpp); kinds 0 program FPGA,
+    //     1 program CPLD, 2 verify FPGA, 3 verify CPLD ---
+    int ProgramConfigurator(int nKind, std::string* status, CProgCtrl* pProgress);
+    int UploadConfiguratorBlock(int nKind, int nBlock);
 
     // --- serial number and clock (controllers/SerialNumber.cpp, controllers/UnitClock.cpp) ---
     int SetSerialNumber(std::string* status);
