@@ -159,6 +159,16 @@ TEST_F(COkiFlashBlockTest, BlockNamedOtherwiseIsTriedThriceWithoutWriting)
     EXPECT_GE(NowMs() - nStartMs, 3u * 500);
 }
 
+TEST_F(COkiFlashBlockTest, LoadTableNotWrittenSaysSo)
+{
+    CSelectCase c = kSelectCases[1];
+    c.m_pszSelection = " 1\n";
+    Serve(c, false, {"\n"});
+    m_strStatus = "OKI internal FLASH programmed";
+    EXPECT_EQ(WriteOkiLoadTable(m_port, COkiLoadTable(), &m_strStatus), 0);
+    EXPECT_EQ(m_strStatus, "Failed to program OKI external FLASH load table");
+}
+
 TEST_F(COkiFlashBlockTest, NumberTwoDigitsCannotCarryIsNotSelected)
 {
     const std::vector<BYTE> ab(2048, 0x3C);

@@ -172,6 +172,22 @@ TEST_F(COkiFlashSimTest, ProtectStateDecidesWhetherToLiftOrRefuse)
     }
 }
 
+TEST_F(COkiFlashSimTest, BootLoaderSilentWhenAskedForTheProtectStateStopsBeforeWriting)
+{
+    double fAskedMs = 0;
+    {
+        StartScenario("current");
+        ASSERT_EQ(Program(23), 1) << m_strStatus;
+        fAskedMs = ExchangeTimesMs("dwxv;P;", 0).first;
+        ASSERT_GT(fAskedMs, 0);
+    }
+    StartScenario("current", "silence=" + std::to_string(uint64_t(fAskedMs) - 5) + "+2000");
+    EXPECT_EQ(Program(23), 0);
+    EXPECT_EQ(m_strStatus, "Cannot read OKI FLASH protect state");
+    EXPECT_EQ(WritesStartingWith("dwxv;s"), 0u);
+    EXPECT_FALSE(m_pPort->IsPortOpen());
+}
+
 TEST_F(COkiFlashSimTest, PlaceholderTargetsFailWithTheirAreasChecksumMessage)
 {
     const struct {
