@@ -1,6 +1,9 @@
 // The installer's configurator runs against the simulated unit in virtual time: the CPLD
 // verified, programmed where it differs, and the oracle's word on it.
+#include <sstream>
+
 #include "controllers/ControllerFixture.h"
+#include "sim/CpldConfig.h"
 #include "sim/OkiBoardContents.h"
 #include "sim/OkiFlashLayout.h"
 
@@ -87,4 +90,39 @@ TEST_F(CConfiguratorSimTest, FpgaKindsFailAtOnceAndSendNothing)
     }
     EXPECT_EQ(WritesStartingWith(""), 0u);
     EXPECT_EQ(m_progress.m_nUpper, -1);
+}
+
+namespace {
+// When the installer wrote "x" to start the play, in ms of the bench's clock.
+uint64_t PlayStartMs(const std::string& strTranscript)
+{
+    std::istringstream lines(strTranscript);
+    for (std::string strLine; std::getline(lines, strLine);) {
+        std::istringstream fields(strLine);
+        double fMs = 0;
+        std::string strDirection, strBaud, strHex;
+        fields >> fMs >> strDirection >> strBaud >> strHex;
+        if (strDirection == ">" && strHex == "647778763b783b")  // "dwxv;x;"
+            return uint64_t(fMs);
+    }
+    return 0;
+}
+}  // namespace
+
+TEST_F(CConfiguratorSimTest, APowerCutWhileProgrammingIsMendedByProgrammingAgain)
+{
+    StartWith(OutdatedAfterOkiStep());
+    ASSERT_EQ(Configure(1), 1) << m_strStatus;
+    const uint64_t nCutMs = PlayStartMs(Transcript()) + 300;
+    ASSERT_GT(nCutMs, 300u);
+
+    StartWith(OutdatedAfterOkiStep(), "powerloss=" + std::to_string(nCutMs));
+    EXPECT_EQ(Configure(1), 0);
+    EXPECT_EQ(m_strStatus, "CPLD configurator programming failed") << "the loader fell silent";
+    const std::vector<BYTE> abCut = Memories().Bytes(UM_CPLD_CONFIG);
+    EXPECT_NE(abCut, CpldConfigBytes(FirmwareCpldRows(SF_OLDER)));
+    EXPECT_NE(abCut, CpldConfigBytes(FirmwareCpldRows(SF_RELEASE_309)));
+
+    EXPECT_EQ(Configure(1), 1) << m_strStatus;
+    EXPECT_EQ(Oracle("cpld-config"), "ok");
 }
