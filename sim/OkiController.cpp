@@ -1,6 +1,7 @@
 #include "sim/OkiController.h"
 
 #include "sim/OkiBootLoader.h"
+#include "sim/OkiConfigurator.h"
 #include "sim/OkiFlashCommands.h"
 #include "sim/Unit.h"
 #include "sim/UnitTimings.h"
@@ -20,10 +21,12 @@ COkiController::COkiController(CUnit& unit)
     : m_unit(unit),
       m_pBootLoader(std::make_unique<COkiBootLoader>(*this)),
       m_pFlashCommands(std::make_unique<COkiFlashCommands>(*this)),
+      m_pConfigurator(std::make_unique<COkiConfigurator>(*this)),
       m_nPowerUpNs(kNeverPowered)
 {
     AddHandler(*m_pBootLoader);
     AddHandler(*m_pFlashCommands);
+    AddHandler(*m_pConfigurator);
 }
 
 COkiController::~COkiController() = default;

@@ -3,8 +3,8 @@
 // their UART. It is powered with zone 1 and held in reset by the interpreter's "dR". From a
 // start its internal boot loader prompts "!", waits a moment for "b" and, without one, starts
 // the application, which leaves this UART alone. A boot loader passes each command to its
-// handlers (its own commands, the flash commands, later the video processor and the
-// configurator); while it erases or programs it does not serve the UART and what arrives
+// handlers (its own commands, the flash commands, the CPLD configurator, later the video
+// processor); while it erases or programs it does not serve the UART and what arrives
 // is lost. Its output reaches the installer while the debug interpreter runs to relay it.
 #include <cstdint>
 #include <functional>
@@ -17,6 +17,7 @@
 class CUnit;
 class COkiBootLoader;
 class COkiFlashCommands;
+class COkiConfigurator;
 
 enum EOkiStage : int {
     OKI_OFF,               // no power
@@ -65,6 +66,7 @@ private:
     std::vector<COkiCommandHandler*> m_apHandlers;
     std::unique_ptr<COkiBootLoader> m_pBootLoader;
     std::unique_ptr<COkiFlashCommands> m_pFlashCommands;
+    std::unique_ptr<COkiConfigurator> m_pConfigurator;
     uint64_t m_nPowerUpNs;       // the supply's start the controller last started from
     uint64_t m_nStartNs = 0;     // its latest start
     uint64_t m_nRun = 0;         // counts starts, so work of an earlier run ends unseen

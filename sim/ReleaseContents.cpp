@@ -30,6 +30,13 @@ CReleaseParams OtherModelRelease()
     return params;
 }
 
+CReleaseParams FirmwareParams(EScenarioFirmware eFirmware)
+{
+    if (eFirmware == SF_RELEASE_309)
+        return CReleaseParams::Release309();
+    return eFirmware == SF_OLDER ? OlderRelease() : OtherModelRelease();
+}
+
 // Generating a release takes a moment: each is made once per process.
 const std::vector<CGeneratedImage>& GeneratedRelease(EScenarioFirmware eFirmware)
 {
@@ -38,7 +45,7 @@ const std::vector<CGeneratedImage>& GeneratedRelease(EScenarioFirmware eFirmware
     std::lock_guard<std::mutex> lock(g_mutex);
     std::vector<CGeneratedImage>& aImages = eFirmware == SF_OLDER ? g_aOlder : g_aOtherModel;
     if (aImages.empty())
-        aImages = GenerateReleaseImages(eFirmware == SF_OLDER ? OlderRelease() : OtherModelRelease());
+        aImages = GenerateReleaseImages(FirmwareParams(eFirmware));
     return aImages;
 }
 
@@ -91,6 +98,11 @@ std::vector<BYTE> FirmwareImage(EScenarioFirmware eFirmware, int nImage)
         return std::vector<BYTE>(image.m_pData, image.m_pData + image.m_nLength);
     }
     return GeneratedRelease(eFirmware)[size_t(nImage)].m_abData;
+}
+
+CCpldDesign FirmwareCpldDesign(EScenarioFirmware eFirmware)
+{
+    return MakeCpldDesign(FirmwareParams(eFirmware).m_dwSeed);
 }
 
 std::vector<BYTE> FirmwareApplication(EScenarioFirmware eFirmware, int nModel)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "processors/images/generator/CpldStreams.h"
 #include "sim/UnitMemories.h"
 
 // Whose firmware.
@@ -17,6 +18,8 @@ enum EScenarioFirmware : int {
 std::vector<BYTE> FirmwareImage(EScenarioFirmware eFirmware, int nImage);
 // The motherboard application image for a model (set B for models 8 and 12, as the installer picks).
 std::vector<BYTE> FirmwareApplication(EScenarioFirmware eFirmware, int nModel);
+// The CPLD design the firmware's configurator images are made from.
+CCpldDesign FirmwareCpldDesign(EScenarioFirmware eFirmware);
 // The motherboard external flash image the firmware's installer writes for a model.
 std::vector<BYTE> FirmwareXFlashImage(EScenarioFirmware eFirmware, int nModel);
 

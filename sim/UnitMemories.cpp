@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "sim/CpldConfig.h"
 #include "sim/DspFlash.h"
 
 const CUnitMemoryInfo g_aUnitMemoryInfo[UM_COUNT] = {
@@ -14,6 +15,7 @@ const CUnitMemoryInfo g_aUnitMemoryInfo[UM_COUNT] = {
     {UM_DSP_FLASH, "dsp-flash", DSP_FLASH_WORDS * DSP_FLASH_BYTES_PER_WORD, 0xFF},
     {UM_OKI_INTERNAL_FLASH, "oki-internal-flash", 512 * 1024, 0xFF},
     {UM_OKI_EXTERNAL_FLASH, "oki-external-flash", 2 * 1024 * 1024, 0xFF},
+    {UM_CPLD_CONFIG, "cpld-config", CPLD_CONFIG_BYTES, 0xFF},
 };
 
 CUnitMemories::CUnitMemories() : m_aabMemory(UM_COUNT)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "processors/images/ImageTable.h"
+#include "sim/CpldConfig.h"
 #include "sim/DspFlash.h"
 #include "sim/OkiBoardContents.h"
 
@@ -78,5 +79,6 @@ CUnitMemories BuildScenarioMemories(const CUnitScenario& scenario)
     const std::vector<BYTE> abXFlash = FirmwareXFlashImage(scenario.m_eFirmware, scenario.m_nModel);
     memories.Put(UM_XFLASH, 0, abXFlash.data(), abXFlash.size());
     PutScenarioDspFlash(memories, scenario);
+    PutCpldConfig(memories, scenario.m_eFirmware);
     return memories;
 }

@@ -196,9 +196,9 @@ bool COkiBench::PassWait(const std::string& strCommand, UINT nTimeout)
     return m_port.PassThroughAndWait(strCommand.data(), int(strCommand.size()), nTimeout) == 1;
 }
 
-bool COkiBench::SendBlockFrame(bool bExternal, const std::vector<BYTE>& abData, bool bSpoilChecksum)
+bool COkiBench::SendDataFrame(char cHeader, const std::vector<BYTE>& abData, bool bSpoilChecksum)
 {
-    std::vector<uint8_t> abFrame{uint8_t(bExternal ? 'W' : 'w'), ';'};
+    std::vector<uint8_t> abFrame{uint8_t(cHeader), ';'};
     abFrame.insert(abFrame.end(), abData.begin(), abData.end());
     BuildLinkChecksumTable();
     abFrame.resize(abFrame.size() + 4);

@@ -48,8 +48,13 @@ public:
     // Boot loader commands through the pass-through.
     std::string PassAsk(const std::string& strCommand, UINT nTimeout, int nReplySize);
     bool PassWait(const std::string& strCommand, UINT nTimeout);
-    // 'w' or 'W', ';', the data, its link checksum: SendFrame's verdict.
-    bool SendBlockFrame(bool bExternal, const std::vector<BYTE>& abData, bool bSpoilChecksum = false);
+    // The header letter, ';', the data, its link checksum: SendFrame's verdict.
+    bool SendDataFrame(char cHeader, const std::vector<BYTE>& abData, bool bSpoilChecksum = false);
+    // 'w' or 'W' frames.
+    bool SendBlockFrame(bool bExternal, const std::vector<BYTE>& abData, bool bSpoilChecksum = false)
+    {
+        return SendDataFrame(bExternal ? 'W' : 'w', abData, bSpoilChecksum);
+    }
     // A block as the installer programs one: select, check the number, compare checksums,
     // then up to three times prepare, frame and program.
     enum EBlockResult { BLOCK_FAILED, BLOCK_SKIPPED, BLOCK_WRITTEN };
