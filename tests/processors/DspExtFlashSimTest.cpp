@@ -68,6 +68,14 @@ TEST_F(CDspExtFlashSimTest, AModuleWithOneDspIsRefused)
     EXPECT_FALSE(m_pPort->IsPortOpen());
 }
 
+TEST_F(CDspExtFlashSimTest, AnImageThatDoesNotExistWritesNothing)
+{
+    StartFound("current");
+    EXPECT_EQ(m_pPort->ProgramDSPExtFlash(DSP_IMAGE_COUNT, 0, &m_strStatus, &m_progress), 0);
+    EXPECT_EQ(m_strStatus, "DSP FLASH image 2 unknown...Installation failed");
+    EXPECT_EQ(Sent(kWriteParameters), 0u);
+}
+
 TEST_F(CDspExtFlashSimTest, AUnitInItsLoaderIsNotProgrammed)
 {
     StartScenario("blank-motherboard");

@@ -42,7 +42,7 @@ const CBlockCase kBlockCases[] = {
      "DSP FLASH verify failure at address 0x210000...Installation failed", 1, 4},
 };
 
-class CDspFlashBlockTest : public CDspHostTest, public ::testing::WithParamInterface<CBlockCase> {
+class CDspBlockScriptTest : public CDspHostTest {
 protected:
     // The last reply of a list serves every later command.
     void Answers(const std::string& strCommand, const std::vector<std::string>& astrReplies)
@@ -59,6 +59,8 @@ protected:
         return sz;
     }
 };
+
+class CDspFlashBlockTest : public CDspBlockScriptTest, public ::testing::WithParamInterface<CBlockCase> {};
 }  // namespace
 
 TEST_P(CDspFlashBlockTest, EndsWithItsResultMessageAndPort)
@@ -96,4 +98,30 @@ TEST(CDspWordsChecksumTest, SumsFourLittleEndianBytesAWord)
     const uint8_t abBytes[] = {0x56, 0x34, 0x12, 0x00, 0xFF, 0xFF, 0xFF, 0x00};
     EXPECT_EQ(DspWordsChecksum(adwWords, 2), LinkChecksum(abBytes, sizeof abBytes));
     EXPECT_EQ(DspWordsChecksum(adwWords, 0), LinkChecksum(abBytes, 0));
+}
+
+// Every step that needs a second try once, so each of its warnings reaches the trace.
+TEST_F(CDspBlockScriptTest, RetriesAndUnexpectedEchoesAreTraced)
+{
+    CScopedWorkDir dir;
+    m_port.m_bTrace = 1;
+    Answers(kFill, {"0\n", "1000\n"});
+    Answers(kRamSum, {"0\n", kRight});
+    Answers(kWriteParameters, {"0\n", "210000\n"});
+    Answers(kWriteStart, {"0\n", "500\n"});
+    Answers(kPoll, {"1\n"});
+    Answers(kFlashSum, {"0\n", kRight});
+    EXPECT_EQ(m_port.ProgramDSPFlashBlock(kBlockAddress, 1, &kWord, &m_strStatus), DSP_BLOCK_WRITTEN);
+    const std::string strLog = CScopedWorkDir::ReadLog();
+    const std::string astrLines[] = {
+        "Warning:  FillDSPFlashBuffer had retries.\n",
+        "Warning:  FillVerifyDSPRamBlock had retries.\n",
+        "Warning at line 6151:  DSP command returned unexpected value.\n",
+        "Warning at line 6164:  DSP command returned unexpected value.\n",
+        "Warning:  ProgramDSPFlashBlock had retries.\n",
+        "Info:  Checksum is correct.\n",
+        "Error:  Correct checksum is 0x" + SumLine().substr(0, 8) + ".\n",
+    };
+    for (const std::string& strLine : astrLines)
+        EXPECT_NE(strLog.find(strLine), std::string::npos) << strLine;
 }
