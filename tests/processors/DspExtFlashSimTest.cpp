@@ -23,6 +23,21 @@ protected:
     size_t Sent(const std::string& strCommand) const { return WritesStartingWith("ds" + strCommand); }
 };
 
+// The unit falls silent from the first time the installer sends a command, for long enough
+// that every repetition and poll goes unanswered.
+struct CSilenceCase {
+    const char* m_pszName;
+    const char* m_pszFrom;
+    uint64_t m_nLengthMs;
+    const char* m_pszStatus;
+};
+
+const CSilenceCase kSilenceCases[] = {
+    {"ResetUnanswered", "dst\n", 10000, "DSP cores failed to reset...Installation failed"},
+    {"EraseNeverDone", "ds3c50001000100000000\n", 2000000, "DSP FLASH failed to erase...Installation failed"},
+};
+
+class CDspSilenceSimTest : public CDspExtFlashSimTest, public ::testing::WithParamInterface<CSilenceCase> {};
 }  // namespace
 
 TEST_F(CDspExtFlashSimTest, AnOutdatedModuleIsErasedOnceAndTakesBothImages)
@@ -112,3 +127,21 @@ TEST_F(CDspExtFlashSimTest, APowerCutInABlockWriteFailsAndARerunMendsTheFlash)
     ASSERT_EQ(Program(1), 1) << m_strStatus;
     EXPECT_EQ(Oracle("dsp-flash"), "ok");
 }
+
+TEST_P(CDspSilenceSimTest, AStepLeftUnansweredFailsBeforeAnyCodeIsWritten)
+{
+    const CSilenceCase& c = GetParam();
+    StartFound("outdated");
+    ASSERT_EQ(Program(0), 1) << m_strStatus;
+    const std::vector<uint64_t> anFromMs = WriteTimesMs(c.m_pszFrom);
+    ASSERT_FALSE(anFromMs.empty());
+
+    StartFound("outdated", "silence=" + std::to_string(anFromMs[0]) + "+" + std::to_string(c.m_nLengthMs));
+    EXPECT_EQ(Program(0), 0);
+    EXPECT_EQ(m_strStatus, c.m_pszStatus);
+    EXPECT_EQ(Sent(std::string(kWriteParameters) + "210000"), 0u);
+    EXPECT_FALSE(m_pPort->IsPortOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CDspSilenceSimTest, ::testing::ValuesIn(kSilenceCases),
+                         [](const auto& testCase) { return std::string(testCase.param.m_pszName); });
