@@ -46,6 +46,8 @@ TEST_F(CDspExtFlashSimTest, AnOutdatedModuleIsErasedOnceAndTakesBothImages)
     ASSERT_EQ(Program(0), 1) << m_strStatus;
     EXPECT_EQ(m_strStatus, "DSP FLASH code programmed");
     EXPECT_EQ(Sent(kEraseStart), 1u);
+    // The older boot table never reads blank: every attempt at the probe words failed.
+    EXPECT_EQ(Sent(std::string(kWriteParameters) + "200000000004"), 4u);
     EXPECT_FALSE(m_pPort->IsPortOpen());
     EXPECT_FALSE(m_progress.m_bShown);
     EXPECT_EQ(m_progress.m_nLastPos, 83840 / DSP_BLOCK_WORDS + 1);
