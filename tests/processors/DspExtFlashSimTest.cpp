@@ -19,9 +19,33 @@ protected:
         ASSERT_EQ(m_pPort->FindVOV(&m_strStatus), 1) << m_strStatus;
     }
     int Program(int nImage) { return m_pPort->ProgramDSPExtFlash(nImage, nImage, &m_strStatus, &m_progress); }
+    // Both images as a run programs them: the first failure ends it.
+    int ProgramBoth() { return Program(0) && Program(1) ? 1 : 0; }
     // Installer writes of a DSP host command to core 0, as the unit's debug interpreter takes it.
     size_t Sent(const std::string& strCommand) const { return WritesStartingWith("ds" + strCommand); }
 };
+
+// A power cut a while after the nth time (from 0) the installer sent a command.
+struct CPowerCutCase {
+    const char* m_pszName;
+    const char* m_pszAt;
+    size_t m_nAt;
+    uint64_t m_nAfterMs;
+    const char* m_pszStatus;
+};
+
+const char kSentWriteStart[] = "ds4c40002000048000500400000\n";
+// Core 0's code: 4 attempts at the older probe words, then 41 blocks; core 1's: the probe
+// words once, then 9 blocks. A block's write takes 61 ms.
+const CPowerCutCase kPowerCutCases[] = {
+    {"InTheErase", "ds4c40002000048000400400000\n", 0, 700, "DSP FLASH failed to erase...Installation failed"},
+    {"InTheTenthBlockOfCore0", kSentWriteStart, 4 + 9, 30,
+     "DSP FLASH write failure at address 0x214800...Installation failed"},
+    {"InTheThirdBlockOfCore1", kSentWriteStart, 4 + 41 + 1 + 2, 30,
+     "DSP FLASH write failure at address 0x261000...Installation failed"},
+};
+
+class CDspPowerCutSimTest : public CDspExtFlashSimTest, public ::testing::WithParamInterface<CPowerCutCase> {};
 
 // The unit falls silent from the first time the installer sends a command, for long enough
 // that every repetition and poll goes unanswered.
@@ -102,33 +126,30 @@ TEST_F(CDspExtFlashSimTest, AUnitInItsLoaderIsNotProgrammed)
     EXPECT_EQ(m_strStatus, "Cannot connect to Ziduruzer T2v DSP not programmed");
 }
 
-// The cut comes in the middle of the tenth block's write; the unit comes back in its
-// application with the DSP's supply off.
-TEST_F(CDspExtFlashSimTest, APowerCutInABlockWriteFailsAndARerunMendsTheFlash)
+// The unit comes back in its application with the DSP's supply off; the run that was cut
+// fails, and the next one finds the flash as the cut left it.
+TEST_P(CDspPowerCutSimTest, FailsAndARerunMendsTheFlash)
 {
+    const CPowerCutCase& c = GetParam();
     StartFound("outdated");
-    ASSERT_EQ(Program(0), 1) << m_strStatus;
-    const size_t nProbeWrites = 4;  // the older boot table never reads blank
-    const std::vector<uint64_t> anWritesMs = WriteTimesMs("ds" + std::string(kWriteStart));
-    ASSERT_GT(anWritesMs.size(), nProbeWrites + 10);
-    const uint64_t nCutMs = anWritesMs[nProbeWrites + 9] + 30;
+    ASSERT_EQ(ProgramBoth(), 1) << m_strStatus;
+    const std::vector<uint64_t> anSentMs = WriteTimesMs(c.m_pszAt);
+    ASSERT_GT(anSentMs.size(), c.m_nAt);
 
-    StartFound("outdated", "powerloss=" + std::to_string(nCutMs));
-    EXPECT_EQ(Program(0), 0);
-    EXPECT_NE(m_strStatus.find("...Installation failed"), std::string::npos) << m_strStatus;
+    StartFound("outdated", "powerloss=" + std::to_string(anSentMs[c.m_nAt] + c.m_nAfterMs));
+    EXPECT_EQ(ProgramBoth(), 0);
+    EXPECT_EQ(m_strStatus, c.m_pszStatus);
     EXPECT_EQ(Oracle("dsp-flash"), "differs");
-    const std::vector<uint32_t> adwImage = DspImageWords(SF_RELEASE_309, 0);
-    const uint32_t dwBlock = DSP_CODE_START[0] + 9 * DSP_BLOCK_WORDS;
-    EXPECT_EQ(DspFlashWord(Memories(), dwBlock), adwImage[9 * DSP_BLOCK_WORDS]);
-    EXPECT_EQ(DspFlashWord(Memories(), dwBlock + DSP_BLOCK_WORDS - 1), DSP_BLANK);
 
     const CUnitMemories cut = Memories();
     StartWith(cut);
     ASSERT_EQ(m_pPort->FindVOV(&m_strStatus), 1) << m_strStatus;
-    ASSERT_EQ(Program(0), 1) << m_strStatus;
-    ASSERT_EQ(Program(1), 1) << m_strStatus;
+    ASSERT_EQ(ProgramBoth(), 1) << m_strStatus;
     EXPECT_EQ(Oracle("dsp-flash"), "ok");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CDspPowerCutSimTest, ::testing::ValuesIn(kPowerCutCases),
+                         [](const auto& testCase) { return std::string(testCase.param.m_pszName); });
 
 TEST_P(CDspSilenceSimTest, AStepLeftUnansweredFailsBeforeAnyCodeIsWritten)
 {
