@@ -7,7 +7,7 @@ constexpr int DSP_IMAGE_COUNT = 2;
 struct CDspFlashImage {
     int m_nFlashStart;             // first flash word of the image's code
     const char* m_pszSumMismatch;  // status when the image fails its stored checksum
-    bool m_bErases;                // the flash is erased before this image, the first
+    bool m_bErases;                // the whole flash is erased first: the first image only
 };
 // By image argument: 0 core 0's code, 1 core 1's.
 extern const CDspFlashImage g_aDspFlashImages[DSP_IMAGE_COUNT];
