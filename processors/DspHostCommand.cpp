@@ -39,18 +39,12 @@ int HexDigitValue(char ch)
     return -1;
 }
 
-// The hexadecimal number at the start of the reply (after blanks). No sign is taken: a
-// "-1" must not pass for a matched echo. Too many digits for an int is no number either.
+// A value an int holds, or DSP_REPLY_NOT_HEX: a word above 0x7FFFFFFF could pass for none of
+// the replies looked for.
 int LeadingHexValue(const std::string& strReply)
 {
-    size_t i = strReply.find_first_not_of(" \t\r");
-    long long nValue = -1;
-    for (; i < strReply.size() && HexDigitValue(strReply[i]) >= 0; ++i) {
-        nValue = (nValue < 0 ? 0 : nValue) * 16 + HexDigitValue(strReply[i]);
-        if (nValue > 0x7FFFFFFF)
-            return DSP_REPLY_NOT_HEX;
-    }
-    return nValue < 0 ? DSP_REPLY_NOT_HEX : int(nValue);
+    uint32_t dwValue = 0;
+    return LeadingHexNumber(strReply, &dwValue) && dwValue <= 0x7FFFFFFF ? int(dwValue) : DSP_REPLY_NOT_HEX;
 }
 
 // Word k of a host command, or -1 when the command is too short to hold it.
@@ -86,6 +80,24 @@ void SetKind(CSerialPort& port, std::string* status, int nKind, const char* pszT
         *status = pszText;
 }
 }  // namespace
+
+// No sign is taken: a "-1" must not pass for a matched echo. More digits than 32 bits hold
+// are no number either.
+bool LeadingHexNumber(const std::string& strReply, uint32_t* pdwValue)
+{
+    size_t i = strReply.find_first_not_of(" \t\r");
+    const size_t nFirst = i;
+    uint64_t nValue = 0;
+    for (; i < strReply.size() && HexDigitValue(strReply[i]) >= 0; ++i) {
+        nValue = nValue * 16 + uint64_t(HexDigitValue(strReply[i]));
+        if (nValue > 0xFFFFFFFFu)
+            return false;
+    }
+    if (nFirst == std::string::npos || i == nFirst)
+        return false;
+    *pdwValue = uint32_t(nValue);
+    return true;
+}
 
 int CSerialPort::WriteDSPCommand(int nCore, const char* pszCommand, int bEchoCheck)
 {

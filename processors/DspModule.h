@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // The DSP module behind the unit's controller: what WriteDSPCommand returns besides a
@@ -10,6 +11,9 @@ constexpr int DSP_NO_REPLY = -2;
 // A reply that does not start with a hexadecimal number: negative, so it can equal no
 // DSP word, no expected echo and no identification.
 constexpr int DSP_REPLY_NOT_HEX = -3;
+
+// The hexadecimal number at the start of a reply (after blanks); false when there is none.
+bool LeadingHexNumber(const std::string& strReply, uint32_t* pdwValue);
 
 // m_nDSPModuleKind
 constexpr int DSP_KIND_UNSUPPORTED_56366 = 0;

@@ -49,6 +49,11 @@ std::string CBenchUnitTest::Oracle(const std::string& strMemory) const
 
 size_t CBenchUnitTest::WritesStartingWith(const std::string& strBytes) const
 {
+    return WriteTimesMs(strBytes).size();
+}
+
+std::vector<uint64_t> CBenchUnitTest::WriteTimesMs(const std::string& strBytes) const
+{
     std::string strHex;
     for (unsigned char c : strBytes) {
         static const char kDigits[] = "0123456789abcdef";
@@ -56,15 +61,16 @@ size_t CBenchUnitTest::WritesStartingWith(const std::string& strBytes) const
         strHex += kDigits[c & 15];
     }
     std::istringstream lines(Transcript());
-    size_t nCount = 0;
+    std::vector<uint64_t> anTimesMs;
     for (std::string strLine; std::getline(lines, strLine);) {
         std::istringstream fields(strLine);
-        std::string strTime, strDirection, strBaud, strBytesHex;
-        fields >> strTime >> strDirection >> strBaud >> strBytesHex;
+        double dTimeMs = 0;
+        std::string strDirection, strBaud, strBytesHex;
+        fields >> dTimeMs >> strDirection >> strBaud >> strBytesHex;
         if (strDirection == ">" && strBytesHex.compare(0, strHex.size(), strHex) == 0)
-            ++nCount;
+            anTimesMs.push_back(uint64_t(dTimeMs));
     }
-    return nCount;
+    return anTimesMs;
 }
 
 std::string CBenchUnitTest::Eeprom(size_t nAddress, size_t nLength)

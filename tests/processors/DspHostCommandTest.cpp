@@ -1,30 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "link/UnitLinkFixture.h"
+#include "DspScriptedFixture.h"
 #include "processors/DspModule.h"
 
 namespace {
-const std::string kUnchanged = "(status before)";
+const std::string kUnchanged = DSP_STATUS_BEFORE;
 const std::string kIdentify = "ds281fff5000000\n";
 const std::string kSecondWord = "ds3840001ff1003000000\n";
-
-class CDspHostTest : public CUnitLinkTest {
-protected:
-    void SetUp() override
-    {
-        CUnitLinkTest::SetUp();
-        m_strProgram = "debug";
-        OpenAtSpeed(0);
-        m_port.m_nPortState = PORT_STATE_DEBUG;
-        m_strStatus = kUnchanged;
-    }
-    // The unit answers strCommand with the replies in turn (none: it stays silent).
-    void Replies(const std::string& strCommand, const std::vector<std::string>& astrReplies)
-    {
-        for (const std::string& strReply : astrReplies)
-            Rule("debug", kAnyBaud, strCommand, strReply, "", 1);
-    }
-};
 
 struct CCommandCase {
     const char* m_pszName;
