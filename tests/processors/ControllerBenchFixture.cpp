@@ -1,2 +1,3 @@
-// The configurator tests drive the installer on the simulated units of the controller tests.
+// The configurator and DSP flash tests drive the installer on the simulated units of the
+// controller tests.
 #include "controllers/ControllerFixture.cpp"
