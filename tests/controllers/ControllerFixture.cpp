@@ -47,7 +47,7 @@ std::string CBenchUnitTest::Oracle(const std::string& strMemory) const
     return "no such memory";
 }
 
-size_t CBenchUnitTest::WritesStartingWith(const std::string& strBytes) const
+std::vector<uint64_t> CBenchUnitTest::WriteTimesStartingWith(const std::string& strBytes) const
 {
     std::string strHex;
     for (unsigned char c : strBytes) {
@@ -56,15 +56,21 @@ size_t CBenchUnitTest::WritesStartingWith(const std::string& strBytes) const
         strHex += kDigits[c & 15];
     }
     std::istringstream lines(Transcript());
-    size_t nCount = 0;
+    std::vector<uint64_t> anTimes;
     for (std::string strLine; std::getline(lines, strLine);) {
         std::istringstream fields(strLine);
-        std::string strTime, strDirection, strBaud, strBytesHex;
-        fields >> strTime >> strDirection >> strBaud >> strBytesHex;
+        double fTimeMs = 0;
+        std::string strDirection, strBaud, strBytesHex;
+        fields >> fTimeMs >> strDirection >> strBaud >> strBytesHex;
         if (strDirection == ">" && strBytesHex.compare(0, strHex.size(), strHex) == 0)
-            ++nCount;
+            anTimes.push_back(uint64_t(fTimeMs));
     }
-    return nCount;
+    return anTimes;
+}
+
+size_t CBenchUnitTest::WritesStartingWith(const std::string& strBytes) const
+{
+    return WriteTimesStartingWith(strBytes).size();
 }
 
 std::string CBenchUnitTest::Eeprom(size_t nAddress, size_t nLength)
