@@ -3,10 +3,12 @@
 #include "ControllerFixture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "controllers/MotherboardCode.h"
 #include "controllers/MotherboardFlashPages.h"
+#include "controllers/MotherboardFuses.h"
 
 namespace {
 class MotherboardLoaderTest : public CScriptedUnitTest {};
@@ -171,4 +173,44 @@ TEST_F(MotherboardLoaderTest, AFifthLostLoadOfOnePageFailsTheProgramming)
     EXPECT_EQ(std::count_if(loader.m_astrCommands.begin(), loader.m_astrCommands.end(),
                             [](const std::string& str) { return str[0] == 'm'; }),
               1);
+}
+
+// Old loaders: the fuse byte is rewritten while its low bits are not 7, three times at most,
+// and the programming goes on after the third whatever it reads; FLASH Prog boards and new
+// loaders are told apart by model and version.
+TEST_F(MotherboardLoaderTest, FusesFollowTheLoaderVersionAndTheBoard)
+{
+    struct CCase {
+        const char* m_pszName;
+        int m_nModel;
+        int m_nLoaderVersion;
+        std::vector<int> m_anReads;  // answers to every fuse read, in order
+        bool m_bSet;
+        std::string m_strWrites;  // the write commands' letters
+    };
+    const CCase aCases[] = {
+        {"old, good", 11, 250, {0xD7}, true, ""},
+        {"old, good after one write", 11, 250, {0x00, 0xC7}, true, "f"},
+        {"old, never good", 11, 250, {0x00, 0x00, 0x00, 0x00}, true, "fff"},
+        {"old, unreadable", 11, 250, {}, false, ""},
+        {"new", 11, 310, {0x00, 0xD1, 0x00, 0xD0, 0xFF}, true, "gf"},
+        {"FLASH Prog board", 12, 310, {}, true, ""},
+    };
+    for (const CCase& c : aCases) {
+        CScriptedPeer peer(m_line);
+        for (int nRead : c.m_anReads)
+            peer.OnWhen([](const std::string& str) { return str == "F" || str == "G" || str == "J"; },
+                        std::string(1, char(nRead)), 0, 1);
+        peer.OnWhen([](const std::string& str) { return str.size() == 2 && std::islower(BYTE(str[0])); }, "\r");
+        m_port.ReopenPort(&m_strStatus);
+        m_port.m_nModel = c.m_nModel;
+        m_port.m_nLoaderVersion = c.m_nLoaderVersion;
+        EXPECT_EQ(SetMotherboardFuses(m_port), c.m_bSet) << c.m_pszName;
+        std::string strWrites;
+        for (const CScriptedPeer::CBurst& burst : peer.Bursts())
+            if (burst.m_strBytes.size() == 2)
+                strWrites += burst.m_strBytes[0];
+        EXPECT_EQ(strWrites, c.m_strWrites) << c.m_pszName;
+        EXPECT_EQ(m_port.IsPortOpen(), c.m_bSet) << c.m_pszName;
+    }
 }
