@@ -24,12 +24,18 @@ constexpr int kExitRepeatDelayMs = 2000;
 constexpr int kCodeStartDelayMs = 1000;
 constexpr int kClockDelayMs = 100;
 
-// A failure before anything was erased: the message, and the port closed.
-int Refuse(CSerialPort& port, std::string* status, const char* pszText)
+// What stops the programming before anything is erased; null when nothing does.
+const char* ChipRefusal(CSerialPort& port, const CCatalogueImage& image)
 {
-    *status = pszText;
-    port.ClosePort();
-    return 0;
+    if (!StoredChecksumMatches(image))
+        return kImageChecksumText;
+    if (!port.LoaderEnterProgramming())
+        return kNotRespondingText;
+    if (!port.CheckMotherboardSignature())
+        return kSignatureText;
+    if (!SetMotherboardFuses(port))
+        return kFusesText;
+    return nullptr;
 }
 
 // Both are written even when the first did not take.
@@ -86,10 +92,30 @@ int FailProgramming(CSerialPort& port, std::string* status, CProgCtrl* pProgress
     return 0;
 }
 
-void ApplyTimeouts(CSerialPort& port, bool bNoWait)
+void ApplyNormalReads(CSerialPort& port)
 {
-    port.m_bNoWaitReads = bNoWait ? 1 : 0;
+    port.m_bNoWaitReads = 0;
     port.SetPortTimeouts();
+}
+
+// Erased, with the markers saying so until the last page is in; the port back to its line
+// format and normal reads for the pages.
+void EraseChip(CSerialPort& port)
+{
+    port.LoaderChipErase();
+    port.LoaderEnterProgramming();
+    SetBootMarkers(port, MB_MARKER_ERASED);
+    port.ConfigurePort();
+    ApplyNormalReads(port);
+}
+
+bool ProgramAndStart(CSerialPort& port, const CCatalogueImage& image, std::string* status, CProgCtrl* pProgress,
+                     int bEELoader)
+{
+    const bool bProgrammed = ProgramMotherboardPages(port, image, pProgress);
+    ApplyNormalReads(port);
+    return bProgrammed && RecordProgrammedCode(port, image, status) && StartProgrammedCode(port, status, bEELoader) &&
+           port.VerifyFlashCodeChecksum(status, bEELoader);
 }
 }  // namespace
 
@@ -104,25 +130,15 @@ int CSerialPort::ProgramMotherboardISP(std::string* status, CProgCtrl* pProgress
     if (!SwitchLoaderSpeed(1, status))
         return 0;
     const CCatalogueImage image = PickMotherboardImage(*this, bEELoader);
-    if (!StoredChecksumMatches(image))
-        return Refuse(*this, status, kImageChecksumText);
-    if (!LoaderEnterProgramming())
-        return Refuse(*this, status, kNotRespondingText);
-    if (!CheckMotherboardSignature())
-        return Refuse(*this, status, kSignatureText);
-    if (!SetMotherboardFuses(*this))
-        return Refuse(*this, status, kFusesText);
-    LoaderChipErase();
-    LoaderEnterProgramming();
-    SetBootMarkers(*this, MB_MARKER_ERASED);
+    if (const char* pszRefusal = ChipRefusal(*this, image)) {
+        *status = pszRefusal;
+        ClosePort();
+        return 0;
+    }
+    EraseChip(*this);
     StartProgress(pProgress, m_nCodeWords / MB_FLASH_PAGE_WORDS);
     *status = kProgrammingText;
-    ConfigurePort();
-    ApplyTimeouts(*this, false);
-    const bool bProgrammed = ProgramMotherboardPages(*this, image, pProgress);
-    ApplyTimeouts(*this, false);
-    if (!bProgrammed || !RecordProgrammedCode(*this, image, status) || !StartProgrammedCode(*this, status, bEELoader) ||
-        !VerifyFlashCodeChecksum(status, bEELoader))
+    if (!ProgramAndStart(*this, image, status, pProgress, bEELoader))
         return FailProgramming(*this, status, pProgress, bEELoader);
     if (bEELoader) {
         *status = kEELoaderDoneText;
