@@ -70,6 +70,24 @@ bool OpenVerification(CSerialPort& port, std::string* status)
     port.LoaderEnterProgramming();
     return true;
 }
+// Flags stored and the code started; 1 only when every word matched as well.
+int FinishVerification(CSerialPort& port, std::string* status, bool bVerified, int bEELoader)
+{
+    port.m_bNoWaitReads = 0;
+    if (!port.IsPortOpen())
+        port.ReopenPort(status);
+    port.SetPortTimeouts();
+    // Flags that did not take would leave the unit wrong behind a "Verified OK.".
+    const bool bFlagsStored = port.StoreHardwareFlags(status) != 0;
+    port.LoaderMarker('y');
+    if (port.ExitLoader(status, bEELoader) && bVerified && bFlagsStored) {
+        SetClockAfterStart(port, kClockDelayMs);
+        *status = kVerifiedText;
+        return 1;
+    }
+    *status = kFailedText;
+    return 0;
+}
 }  // namespace
 
 int CSerialPort::VerifyMotherboardISP(std::string* status, CProgCtrl* pProgress, void* /*pExtra*/, int bEELoader)
@@ -95,27 +113,16 @@ int CSerialPort::VerifyMotherboardISP(std::string* status, CProgCtrl* pProgress,
     m_bNoWaitReads = 1;
     SetPortTimeouts();
     if (!LoaderSetExtendedAddress(0)) {
+        // Reads that do not wait would outlive this step in the next opening of the port.
+        m_bNoWaitReads = 0;
         *status = kExtendedAddressText;
         ClosePort();
+        HideProgress(pProgress);
         return 0;
     }
     const bool bVerified =
         LoaderSetAddress(0, LOADER_ADDRESS_VERIFY_MS) && VerifyWords(*this, image, status, pProgress);
-    m_bNoWaitReads = 0;
-    if (!IsPortOpen())
-        ReopenPort(status);
-    SetPortTimeouts();
-    // Flags that did not take would leave the unit wrong behind a "Verified OK.".
-    const bool bFlagsStored = StoreHardwareFlags(status) != 0;
-    LoaderMarker('y');
-    int nResult = 0;
-    if (ExitLoader(status, bEELoader) && bVerified && bFlagsStored) {
-        SetClockAfterStart(*this, kClockDelayMs);
-        *status = kVerifiedText;
-        nResult = 1;
-    } else {
-        *status = kFailedText;
-    }
+    const int nResult = FinishVerification(*this, status, bVerified, bEELoader);
     ClosePort();
     HideProgress(pProgress);
     return nResult;
