@@ -47,12 +47,7 @@ std::string CBenchUnitTest::Oracle(const std::string& strMemory) const
     return "no such memory";
 }
 
-size_t CBenchUnitTest::WritesStartingWith(const std::string& strBytes) const
-{
-    return WriteTimesMs(strBytes).size();
-}
-
-std::vector<uint64_t> CBenchUnitTest::WriteTimesMs(const std::string& strBytes) const
+std::vector<uint64_t> CBenchUnitTest::WriteTimesStartingWith(const std::string& strBytes) const
 {
     std::string strHex;
     for (unsigned char c : strBytes) {
@@ -61,16 +56,21 @@ std::vector<uint64_t> CBenchUnitTest::WriteTimesMs(const std::string& strBytes) 
         strHex += kDigits[c & 15];
     }
     std::istringstream lines(Transcript());
-    std::vector<uint64_t> anTimesMs;
+    std::vector<uint64_t> anTimes;
     for (std::string strLine; std::getline(lines, strLine);) {
         std::istringstream fields(strLine);
-        double dTimeMs = 0;
+        double fTimeMs = 0;
         std::string strDirection, strBaud, strBytesHex;
-        fields >> dTimeMs >> strDirection >> strBaud >> strBytesHex;
+        fields >> fTimeMs >> strDirection >> strBaud >> strBytesHex;
         if (strDirection == ">" && strBytesHex.compare(0, strHex.size(), strHex) == 0)
-            anTimesMs.push_back(uint64_t(dTimeMs));
+            anTimes.push_back(uint64_t(fTimeMs));
     }
-    return anTimesMs;
+    return anTimes;
+}
+
+size_t CBenchUnitTest::WritesStartingWith(const std::string& strBytes) const
+{
+    return WriteTimesStartingWith(strBytes).size();
 }
 
 std::string CBenchUnitTest::Eeprom(size_t nAddress, size_t nLength)

@@ -49,8 +49,8 @@ protected:
     std::string Transcript() const { return m_pBench->Unit().Transcript().Text(); }
     // How many installer writes in the transcript begin with these bytes.
     size_t WritesStartingWith(const std::string& strBytes) const;
-    // When each of those writes began, in milliseconds.
-    std::vector<uint64_t> WriteTimesMs(const std::string& strBytes) const;
+    // When each of those writes began, in whole simulated milliseconds.
+    std::vector<uint64_t> WriteTimesStartingWith(const std::string& strBytes) const;
     // The EEPROM bytes from nAddress on.
     std::string Eeprom(size_t nAddress, size_t nLength);
     uint64_t NowMs() { return m_pBench->Clock().NowMs(); }

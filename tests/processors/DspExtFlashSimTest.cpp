@@ -133,7 +133,7 @@ TEST_P(CDspPowerCutSimTest, FailsAndARerunMendsTheFlash)
     const CPowerCutCase& c = GetParam();
     StartFound("outdated");
     ASSERT_EQ(ProgramBoth(), 1) << m_strStatus;
-    const std::vector<uint64_t> anSentMs = WriteTimesMs(c.m_pszAt);
+    const std::vector<uint64_t> anSentMs = WriteTimesStartingWith(c.m_pszAt);
     ASSERT_GT(anSentMs.size(), c.m_nAt);
 
     StartFound("outdated", "powerloss=" + std::to_string(anSentMs[c.m_nAt] + c.m_nAfterMs));
@@ -156,7 +156,7 @@ TEST_P(CDspSilenceSimTest, AStepLeftUnansweredFailsBeforeAnyCodeIsWritten)
     const CSilenceCase& c = GetParam();
     StartFound("outdated");
     ASSERT_EQ(Program(0), 1) << m_strStatus;
-    const std::vector<uint64_t> anFromMs = WriteTimesMs(c.m_pszFrom);
+    const std::vector<uint64_t> anFromMs = WriteTimesStartingWith(c.m_pszFrom);
     ASSERT_FALSE(anFromMs.empty());
 
     StartFound("outdated", "silence=" + std::to_string(anFromMs[0]) + "+" + std::to_string(c.m_nLengthMs));
