@@ -14,6 +14,7 @@ const CUnitMemoryInfo g_aUnitMemoryInfo[UM_COUNT] = {
     {UM_DSP_FLASH, "dsp-flash", DSP_FLASH_WORDS * DSP_FLASH_BYTES_PER_WORD, 0xFF},
     {UM_OKI_INTERNAL_FLASH, "oki-internal-flash", 512 * 1024, 0xFF},
     {UM_OKI_EXTERNAL_FLASH, "oki-external-flash", 2 * 1024 * 1024, 0xFF},
+    {UM_VIDEO_FLASH, "video-flash", 4 * 1024 * 1024, 0xFF},
 };
 
 CUnitMemories::CUnitMemories() : m_aabMemory(UM_COUNT)

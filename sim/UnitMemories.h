@@ -18,6 +18,7 @@ enum EUnitMemory : int {
     UM_DSP_FLASH,      // DSP module flash, three bytes a DSP word (sim/DspFlash.h)
     UM_OKI_INTERNAL_FLASH,  // the video board's OKI controller: its own flash, 2048-byte blocks
     UM_OKI_EXTERNAL_FLASH,  // the flash beside it (load table, new boot loader)
+    UM_VIDEO_FLASH,         // the video processor's unified UC and OSD flash
     UM_COUNT
 };
 

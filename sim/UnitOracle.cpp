@@ -6,6 +6,7 @@
 #include "sim/OkiBoardContents.h"
 #include "sim/ReleaseContents.h"
 #include "sim/UnitFirmware.h"
+#include "sim/VideoFlashContents.h"
 
 namespace {
 // The memory begins with abExpected.
@@ -47,7 +48,7 @@ struct COracleRow {
     EUnitMemory m_eMemory;
     bool (*m_pfnHolds)(const CUnitMemories& memories);
 };
-// Later memories (video, CPLD) join here.
+// Later memories (CPLD) join here.
 constexpr COracleRow g_aOracle[] = {
     {UM_ATMEGA_FLASH, FlashHolds309},
     {UM_ATMEGA_EEPROM, EepromHolds309},
@@ -56,6 +57,7 @@ constexpr COracleRow g_aOracle[] = {
     {UM_DSP_FLASH, DspFlashHolds309},
     {UM_OKI_INTERNAL_FLASH, OkiInternalHolds309},
     {UM_OKI_EXTERNAL_FLASH, OkiExternalHolds309},
+    {UM_VIDEO_FLASH, VideoFlashHolds309},
 };
 }  // namespace
 

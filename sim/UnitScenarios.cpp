@@ -5,6 +5,7 @@
 #include "processors/images/ImageTable.h"
 #include "sim/DspFlash.h"
 #include "sim/OkiBoardContents.h"
+#include "sim/VideoFlashContents.h"
 
 namespace {
 constexpr int kModelT2v = 11;
@@ -78,5 +79,6 @@ CUnitMemories BuildScenarioMemories(const CUnitScenario& scenario)
     const std::vector<BYTE> abXFlash = FirmwareXFlashImage(scenario.m_eFirmware, scenario.m_nModel);
     memories.Put(UM_XFLASH, 0, abXFlash.data(), abXFlash.size());
     PutScenarioDspFlash(memories, scenario);
+    PutVideoFlash(memories, scenario.m_eFirmware);
     return memories;
 }
