@@ -34,12 +34,8 @@ int CSerialPort::CheckVideoFlashChecksums(int nTarget, int nAddress, int nLength
 {
     const CVideoTarget* pTarget = FindVideoTarget(nTarget);
     const char* pszName = pTarget ? pTarget->m_pszName : "";
-    CProgCtrl& progress = VideoProgress(pProgress);
     const int nBlocks = (nLength + VIDEO_BLOCK_BYTES - 1) / VIDEO_BLOCK_BYTES;
-    progress.SetRange(0, nBlocks);
-    progress.SetPos(1);
-    progress.Show(1);
-    progress.SetPos(0);
+    CProgCtrl& progress = StartVideoProgress(pProgress, nBlocks);
     for (int i = 0; i < nBlocks; ++i) {
         const int nBlockAddress = nAddress + i * VIDEO_BLOCK_BYTES;
         uint16_t wChecksum = 0;

@@ -102,12 +102,8 @@ int CSerialPort::LoadVideoProcessorImage(int nTarget, int nAddress, int nLength,
         *status = "Error no code to upload";
         return FailVideoOperation(*this, pProgress);
     }
-    CProgCtrl& progress = VideoProgress(pProgress);
     const int nChunks = (nLength + VIDEO_CHUNK_BYTES - 1) / VIDEO_CHUNK_BYTES;
-    progress.SetRange(0, nChunks);
-    progress.SetPos(1);
-    progress.Show(1);
-    progress.SetPos(0);
+    CProgCtrl& progress = StartVideoProgress(pProgress, nChunks);
     if (!VideoLoaderAccepts(*this, VideoCommand("L%8x\n", unsigned(nLength)), kLengthTimeoutMs)) {
         *status = "Error loader won't accept upload length";
         ClosePort();

@@ -49,3 +49,13 @@ CProgCtrl& VideoProgress(CProgCtrl* pProgress)
     static CNoProgress g_noProgress;
     return pProgress ? *pProgress : g_noProgress;
 }
+
+CProgCtrl& StartVideoProgress(CProgCtrl* pProgress, int nSteps)
+{
+    CProgCtrl& progress = VideoProgress(pProgress);
+    progress.SetRange(0, nSteps);
+    progress.SetPos(1);
+    progress.Show(1);
+    progress.SetPos(0);
+    return progress;
+}

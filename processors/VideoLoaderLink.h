@@ -19,3 +19,5 @@ std::string VideoCommand(const char* pszFormat, unsigned nValue);
 int FailVideoOperation(CSerialPort& port, CProgCtrl* pProgress);
 // The sink given, or one that shows nothing when there is none.
 CProgCtrl& VideoProgress(CProgCtrl* pProgress);
+// The sink shown for nSteps steps, at 0.
+CProgCtrl& StartVideoProgress(CProgCtrl* pProgress, int nSteps);
