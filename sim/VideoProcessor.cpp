@@ -87,12 +87,16 @@ bool CVideoProcessor::OnCommand(const std::string& strCommand)
     return DispatchLine(*this, s_aCommands, strCommand);
 }
 
-// A new announcement drops whatever load came before it.
+// A new announcement drops whatever load came before it, unless that one is being stored.
 void CVideoProcessor::Length(const std::string& strArgument)
 {
+    if (m_bStoring) {
+        m_controller.Reply(kRefusal);
+        return;
+    }
     ForgetLoad();
     size_t nLength = 0;
-    if (m_bStoring || !ParseField(strArgument, &nLength) || nLength == 0 || nLength > kLongestLoad) {
+    if (!ParseField(strArgument, &nLength) || nLength == 0 || nLength > kLongestLoad) {
         m_controller.Reply(kRefusal);
         return;
     }
@@ -107,6 +111,10 @@ void CVideoProcessor::BootMode(const std::string& strArgument)
 
 void CVideoProcessor::Reset(const std::string& /*strArgument*/)
 {
+    if (m_bStoring) {
+        m_controller.Reply(kRefusal);
+        return;
+    }
     m_bProgrammerRuns = false;
     m_controller.BusyFor(kResetNs);
     m_controller.Unit().After(kResetNs, m_controller.ThisRun([this] { m_controller.Reply(kDone); }));
@@ -213,17 +221,17 @@ void CVideoProcessor::Stored(size_t nReceived)
 // The boot ROM runs nothing but the programmer this release was built with, from its address.
 unsigned CVideoProcessor::LoadResult() const
 {
-    const BYTE* pLoaded = m_eTarget == LOAD_TO_RAM
-                              ? m_abRam.data() + m_nAddress
-                              : m_controller.Unit().Memories().Bytes(UM_VIDEO_FLASH).data() + m_nAddress;
-    const bool bHolds = std::equal(m_strReceived.begin(), m_strReceived.end(), pLoaded,
-                                   [](char c, BYTE b) { return BYTE(c) == b; });
-    if (m_eTarget == LOAD_TO_FLASH)
-        return bHolds ? VIDEO_RESULT_OK : VIDEO_RESULT_FLASH_MISMATCH;
+    auto holds = [this](const BYTE* pBytes) {
+        return std::equal(m_strReceived.begin(), m_strReceived.end(), pBytes,
+                          [](char c, BYTE b) { return BYTE(c) == b; });
+    };
+    if (m_eTarget == LOAD_TO_FLASH) {
+        const BYTE* pCells = m_controller.Unit().Memories().Bytes(UM_VIDEO_FLASH).data() + m_nAddress;
+        return holds(pCells) ? VIDEO_RESULT_OK : VIDEO_RESULT_FLASH_MISMATCH;
+    }
     const CCatalogueImage programmer = CatalogueImage(IMG_VIDEO_RAM_CODE);
-    const bool bGenuine = m_nAddress == VIDEO_PROGRAMMER_ADDRESS && m_nLength == size_t(programmer.m_nLength) &&
-                          std::equal(m_strReceived.begin(), m_strReceived.end(), programmer.m_pData,
-                                     [](char c, BYTE b) { return BYTE(c) == b; });
+    const bool bGenuine = m_nAddress == VIDEO_PROGRAMMER_ADDRESS &&
+                          m_nLength == size_t(programmer.m_nLength) && holds(programmer.m_pData);
     return bGenuine ? VIDEO_RESULT_OK : VIDEO_RESULT_PROGRAMMER_REFUSED;
 }
 
