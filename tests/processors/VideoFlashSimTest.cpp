@@ -104,3 +104,27 @@ TEST_F(CVideoFlashSimTest, TargetsWithoutImageEndAfterTheBootLoaderIsReached)
     EXPECT_EQ(WritesStartingWith("dwxv;l0;"), 2u);
     EXPECT_EQ(WritesStartingWith("dwxv;Z;"), 0u);
 }
+
+// The run's passes after a power cut in the middle of the unified flash: the programmer is
+// gone with the power, so it goes up again, and the slices the cut spoilt are written again.
+TEST_F(CVideoFlashSimTest, PowerCutWhileProgrammingIsMendedByTheNextPass)
+{
+    StartOutdated();
+    ASSERT_EQ(m_pPort->ProgramVideoFlash(VIDEO_TARGET_PROGRAMMER, &m_strStatus, &m_progress), 1) << m_strStatus;
+    const uint64_t nStartMs = NowMs();
+    ASSERT_EQ(m_pPort->ProgramVideoFlash(VIDEO_TARGET_UNIFIED, &m_strStatus, &m_progress), 1) << m_strStatus;
+    const uint64_t nCutMs = nStartMs + (NowMs() - nStartMs) / 2;
+
+    CUnitMemories memories = ScenarioMemories("outdated");
+    PutOkiBoard(memories, SF_RELEASE_309, true);
+    StartWith(memories, "powerloss=" + std::to_string(nCutMs));
+    ASSERT_EQ(m_pPort->ProgramVideoFlash(VIDEO_TARGET_PROGRAMMER, &m_strStatus, &m_progress), 1) << m_strStatus;
+    EXPECT_EQ(m_pPort->ProgramVideoFlash(VIDEO_TARGET_UNIFIED, &m_strStatus, &m_progress), 0);
+    EXPECT_FALSE(m_pPort->IsPortOpen());
+    EXPECT_EQ(m_pPort->VerifyVideoFlash(VIDEO_TARGET_UNIFIED, &m_strStatus, &m_progress), 0);
+
+    ASSERT_EQ(m_pPort->ProgramVideoFlash(VIDEO_TARGET_PROGRAMMER, &m_strStatus, &m_progress), 1) << m_strStatus;
+    ASSERT_EQ(m_pPort->ProgramVideoFlash(VIDEO_TARGET_UNIFIED, &m_strStatus, &m_progress), 1) << m_strStatus;
+    EXPECT_EQ(m_pPort->VerifyVideoFlash(VIDEO_TARGET_UNIFIED, &m_strStatus, &m_progress), 1) << m_strStatus;
+    EXPECT_EQ(Oracle("video-flash"), "ok");
+}
