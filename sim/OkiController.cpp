@@ -3,6 +3,7 @@
 #include "sim/OkiBootLoader.h"
 #include "sim/OkiConfigurator.h"
 #include "sim/OkiFlashCommands.h"
+#include "sim/VideoProcessor.h"
 #include "sim/Unit.h"
 #include "sim/UnitTimings.h"
 
@@ -22,11 +23,13 @@ COkiController::COkiController(CUnit& unit)
       m_pBootLoader(std::make_unique<COkiBootLoader>(*this)),
       m_pFlashCommands(std::make_unique<COkiFlashCommands>(*this)),
       m_pConfigurator(std::make_unique<COkiConfigurator>(*this)),
+      m_pVideo(std::make_unique<CVideoProcessor>(*this)),
       m_nPowerUpNs(kNeverPowered)
 {
     AddHandler(*m_pBootLoader);
     AddHandler(*m_pFlashCommands);
     AddHandler(*m_pConfigurator);
+    AddHandler(*m_pVideo);
 }
 
 COkiController::~COkiController() = default;

@@ -18,6 +18,7 @@ class CUnit;
 class COkiBootLoader;
 class COkiFlashCommands;
 class COkiConfigurator;
+class CVideoProcessor;
 
 enum EOkiStage : int {
     OKI_OFF,               // no power
@@ -47,6 +48,7 @@ public:
 
     // --- for the loader's command handlers ---
     CUnit& Unit() { return m_unit; }
+    const CVideoProcessor& Video() const { return *m_pVideo; }
     // Handlers are asked in the order they were added; the controller does not own them.
     void AddHandler(COkiCommandHandler& handler);
     void Reply(const std::string& strText);
@@ -67,6 +69,7 @@ private:
     std::unique_ptr<COkiBootLoader> m_pBootLoader;
     std::unique_ptr<COkiFlashCommands> m_pFlashCommands;
     std::unique_ptr<COkiConfigurator> m_pConfigurator;
+    std::unique_ptr<CVideoProcessor> m_pVideo;
     uint64_t m_nPowerUpNs;       // the supply's start the controller last started from
     uint64_t m_nStartNs = 0;     // its latest start
     uint64_t m_nRun = 0;         // counts starts, so work of an earlier run ends unseen

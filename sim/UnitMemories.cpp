@@ -16,6 +16,7 @@ const CUnitMemoryInfo g_aUnitMemoryInfo[UM_COUNT] = {
     {UM_OKI_INTERNAL_FLASH, "oki-internal-flash", 512 * 1024, 0xFF},
     {UM_OKI_EXTERNAL_FLASH, "oki-external-flash", 2 * 1024 * 1024, 0xFF},
     {UM_CPLD_CONFIG, "cpld-config", CPLD_CONFIG_BYTES, 0xFF},
+    {UM_VIDEO_FLASH, "video-flash", 4 * 1024 * 1024, 0xFF},
 };
 
 CUnitMemories::CUnitMemories() : m_aabMemory(UM_COUNT)

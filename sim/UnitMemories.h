@@ -19,6 +19,7 @@ enum EUnitMemory : int {
     UM_OKI_INTERNAL_FLASH,  // the video board's OKI controller: its own flash, 2048-byte blocks
     UM_OKI_EXTERNAL_FLASH,  // the flash beside it (load table, new boot loader)
     UM_CPLD_CONFIG,    // the video board's CPLD configuration, row after row (sim/CpldConfig.h)
+    UM_VIDEO_FLASH,         // the video processor's unified UC and OSD flash
     UM_COUNT
 };
 

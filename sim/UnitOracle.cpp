@@ -7,6 +7,7 @@
 #include "sim/OkiBoardContents.h"
 #include "sim/ReleaseContents.h"
 #include "sim/UnitFirmware.h"
+#include "sim/VideoFlashContents.h"
 
 namespace {
 // The memory begins with abExpected.
@@ -48,7 +49,6 @@ struct COracleRow {
     EUnitMemory m_eMemory;
     bool (*m_pfnHolds)(const CUnitMemories& memories);
 };
-// Later memories (video) join here.
 constexpr COracleRow g_aOracle[] = {
     {UM_ATMEGA_FLASH, FlashHolds309},
     {UM_ATMEGA_EEPROM, EepromHolds309},
@@ -58,6 +58,7 @@ constexpr COracleRow g_aOracle[] = {
     {UM_OKI_INTERNAL_FLASH, OkiInternalHolds309},
     {UM_OKI_EXTERNAL_FLASH, OkiExternalHolds309},
     {UM_CPLD_CONFIG, CpldConfigHolds309},
+    {UM_VIDEO_FLASH, VideoFlashHolds309},
 };
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "sim/CpldConfig.h"
 #include "sim/DspFlash.h"
 #include "sim/OkiBoardContents.h"
+#include "sim/VideoFlashContents.h"
 
 namespace {
 constexpr int kModelT2v = 11;
@@ -80,5 +81,6 @@ CUnitMemories BuildScenarioMemories(const CUnitScenario& scenario)
     memories.Put(UM_XFLASH, 0, abXFlash.data(), abXFlash.size());
     PutScenarioDspFlash(memories, scenario);
     PutCpldConfig(memories, scenario.m_eFirmware);
+    PutVideoFlash(memories, scenario.m_eFirmware);
     return memories;
 }

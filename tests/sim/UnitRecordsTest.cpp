@@ -80,7 +80,8 @@ TEST(UnitOracleTest, CurrentHoldsTheReleaseEverywhere)
               "check dsp-flash: ok\n"
               "check oki-internal-flash: ok\n"
               "check oki-external-flash: ok\n"
-              "check cpld-config: ok\n");
+              "check cpld-config: ok\n"
+              "check video-flash: ok\n");
 }
 
 TEST(UnitOracleTest, OutdatedDiffersWhereTheOlderReleaseLives)
@@ -93,7 +94,8 @@ TEST(UnitOracleTest, OutdatedDiffersWhereTheOlderReleaseLives)
               "check dsp-flash: differs\n"
               "check oki-internal-flash: differs\n"
               "check oki-external-flash: differs\n"
-              "check cpld-config: differs\n");
+              "check cpld-config: differs\n"
+              "check video-flash: differs\n");
 }
 
 TEST(UnitOracleTest, OneChangedByteIsSeen)
@@ -106,14 +108,16 @@ TEST(UnitOracleTest, OneChangedByteIsSeen)
     EXPECT_EQ(OracleReport(memories), "check atmega-flash: ok\ncheck atmega-eeprom: differs\n"
                                       "check atmega-fuses: ok\ncheck xflash: ok\ncheck dsp-flash: ok\n"
                                       "check oki-internal-flash: ok\ncheck oki-external-flash: ok\n"
-                                      "check cpld-config: ok\n");
+                                      "check cpld-config: ok\n"
+                                      "check video-flash: ok\n");
     memories.Put(UM_XFLASH, XFLASH_IMAGE_BYTES - 1, &bStray, 1);
     EXPECT_FALSE(CheckRelease309(memories)[3].m_bHolds);
     EXPECT_EQ(OracleReport(BuildScenarioMemories(*FindUnitScenario("blank-motherboard"))),
               "check atmega-flash: differs\ncheck atmega-eeprom: differs\n"
               "check atmega-fuses: ok\ncheck xflash: ok\ncheck dsp-flash: differs\n"
               "check oki-internal-flash: ok\ncheck oki-external-flash: differs\n"
-              "check cpld-config: ok\n");
+              "check cpld-config: ok\n"
+              "check video-flash: ok\n");
 }
 
 class CUnitStateFileTest : public ::testing::Test {

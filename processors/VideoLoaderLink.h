@@ -1,0 +1,23 @@
+#pragma once
+// The commands the video flash operations give the OKI boot loader through the pass-through,
+// and the way every one of those operations ends on a failure.
+#include <string>
+
+#include "link/SerialPort.h"
+
+class CProgCtrl;
+
+// PassThroughAndWaitFor; true when a reply came, the reply in *pstrReply.
+bool AskVideoLoader(CSerialPort& port, const std::string& strCommand, UINT nTimeout, int nReplySize,
+                    std::string* pstrReply = nullptr);
+// True when the command is answered with a reply that begins with a newline.
+bool VideoLoaderAccepts(CSerialPort& port, const std::string& strCommand, UINT nTimeout,
+                        std::string* pstrReply = nullptr);
+// The command formatted with one hexadecimal field.
+std::string VideoCommand(const char* pszFormat, unsigned nValue);
+// The port closed and the progress bar hidden; always 0, the failure's result.
+int FailVideoOperation(CSerialPort& port, CProgCtrl* pProgress);
+// The sink given, or one that shows nothing when there is none.
+CProgCtrl& VideoProgress(CProgCtrl* pProgress);
+// The sink shown for nSteps steps, at 0.
+CProgCtrl& StartVideoProgress(CProgCtrl* pProgress, int nSteps);
