@@ -62,3 +62,27 @@ CInstallerThread* BeginInstallerThread(CPlatform& platform)
 {
     return BeginThreadSuspended<CInstallerThread>(platform);
 }
+
+void CInstallerThread::ShowStatus(const std::string& strText)
+{
+    m_strStatus = strText;
+    PostStatus(m_strStatus);
+}
+
+int CInstallerThread::PostIfFailed(int nResult)
+{
+    if (!nResult)
+        PostStatus(m_strStatus);
+    return nResult;
+}
+
+bool CInstallerThread::Continues(int nResult)
+{
+    return PostIfFailed(nResult) && !IsAborted();
+}
+
+bool CInstallerThread::PostAndContinue(int nResult)
+{
+    PostStatus(m_strStatus);
+    return nResult && !IsAborted();
+}

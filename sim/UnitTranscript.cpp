@@ -52,6 +52,13 @@ std::string CUnitTranscript::Text() const
     return strText;
 }
 
+size_t CUnitTranscript::InstallerWritesStartingWith(const std::string& strBytes) const
+{
+    return size_t(std::count_if(m_entries.begin(), m_entries.end(), [&](const CEntry& entry) {
+        return entry.m_bToUnit && entry.m_strBytes.compare(0, strBytes.size(), strBytes) == 0;
+    }));
+}
+
 bool CUnitTranscript::WriteTo(const std::string& strPath, std::string* pstrError) const
 {
     const std::string strText = Text();

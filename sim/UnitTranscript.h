@@ -18,6 +18,8 @@ public:
     void FromUnit(uint64_t nTimeNs, const std::string& strBytes, DWORD dwBaud);
 
     std::string Text() const;
+    // How many installer writes begin with these bytes.
+    size_t InstallerWritesStartingWith(const std::string& strBytes) const;
     bool WriteTo(const std::string& strPath, std::string* pstrError) const;
 
 private:
