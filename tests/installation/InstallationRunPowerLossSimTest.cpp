@@ -41,9 +41,10 @@ TEST_F(InstallationRunPowerLoss, NeverReportsAFalseSuccessAndTheNextRunMends)
         std::unique_ptr<CUnitBench> pCut = Bench("outdated", "powerloss=" + std::to_string(nCutMs));
         ASSERT_NE(nullptr, pCut);
         const CRunSeen cut = RunOn(*pCut);
-        if (cut.m_nResult == 1)
+        if (cut.m_nResult == 1) {
             EXPECT_EQ(std::string::npos, OracleReport(pCut->Unit().Memories()).find("differs"))
                 << "a success the unit does not have";
+        }
         std::unique_ptr<CUnitBench> pMend = BenchWith(pCut->Unit().Memories());
         EXPECT_EQ(1, RunOn(*pMend).m_nResult);
         EXPECT_EQ(std::string::npos, OracleReport(pMend->Unit().Memories()).find("differs"))

@@ -65,9 +65,10 @@ TEST_P(InstallationRunScenario, EndsAsTheUnitCallsFor)
     EXPECT_EQ(test.m_pszLastStatus, seen.m_astrStatus.back());
     EXPECT_EQ(test.m_bFullPath, seen.Posted(RUN_FULL_PATH));
     EXPECT_EQ(test.m_nAsked, m_prompt.m_nAsked);
-    if (test.m_nResult == 1)
+    if (test.m_nResult == 1) {
         EXPECT_EQ(OracleReport(pBench->Unit().Memories()).find("differs"), std::string::npos)
             << OracleReport(pBench->Unit().Memories());
+    }
     EXPECT_FALSE(m_cursor.m_bUnbalanced);
     EXPECT_EQ(0, m_cursor.m_nDepth);
 }

@@ -1,3 +1,3 @@
-// The configurator and DSP flash tests drive the installer on the simulated units of the
-// controller tests.
+// The configurator, DSP flash and video flash tests drive the installer on the simulated
+// units of the controller tests.
 #include "controllers/ControllerFixture.cpp"

@@ -1,2 +1,0 @@
-// The video flash tests use the simulated unit's bench of the controller tests.
-#include "controllers/ControllerFixture.cpp"
