@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <memory>
 
@@ -23,8 +24,9 @@ const char* const FAILURE_HEADLINE = "Firmware install failed! Please try again.
 const char* const LAST_ABORTABLE_NOTE = "Verifying video processor uC FLASH...Please Wait";
 
 // Every text the status line shows, in order, looked at before each event the user-interface
-// thread handles, so none is missed however fast the run posts; and, once, an action the first
-// time the line reads a given text, before anything behind that text is handled.
+// thread handles, so none is missed however fast the run posts; whether the busy cursor was
+// ever up; and, once, an action the first time the line reads a given text, before anything
+// behind that text is handled.
 class CStatusLineWatch final : public QObject {
 public:
     CStatusLineWatch(std::function<QString()> fnLine, QString strTrigger = QString(),
@@ -36,11 +38,13 @@ public:
 
     QStringList m_lstShown;
     QStringList m_lstShownSinceAction;  // from the moment right after the action
+    bool m_bWaitCursorShown = false;
 
 protected:
     bool eventFilter(QObject*, QEvent*) override
     {
         Note(m_fnLine());
+        m_bWaitCursorShown = m_bWaitCursorShown || QGuiApplication::overrideCursor() != nullptr;
         if (m_fnAct && m_lstShownSinceAction.isEmpty() && m_fnLine() == m_strTrigger) {
             m_fnAct();
             m_lstShownSinceAction.append(m_fnLine());
@@ -60,6 +64,24 @@ private:
     std::function<QString()> m_fnLine;
     QString m_strTrigger;
     std::function<void()> m_fnAct;
+};
+
+// The bench's clock, but the computer's local time, which only the run's last steps read (to
+// set the unit's clock), waits for the gate: the run cannot end before the test has acted.
+class CLocalTimeAfterGate final : public CClock {
+public:
+    CLocalTimeAfterGate(CClock& clock, CGate& gate) : m_clock(clock), m_gate(gate) {}
+    uint64_t NowMs() override { return m_clock.NowMs(); }
+    void Sleep(DWORD nMilliseconds) override { m_clock.Sleep(nMilliseconds); }
+    std::tm LocalTime() override
+    {
+        m_gate.Wait();
+        return m_clock.LocalTime();
+    }
+
+private:
+    CClock& m_clock;
+    CGate& m_gate;
 };
 
 class SimulatedRunTest : public MainDialogTest {
@@ -91,6 +113,8 @@ protected:
 
     std::unique_ptr<CUnitBench> m_pBench;
     std::unique_ptr<CInstallerDlg> m_pDlg;
+    CGate m_actedGate;
+    std::unique_ptr<CClock> m_pGatedClock;
 };
 
 struct CRunEnd {
@@ -98,6 +122,7 @@ struct CRunEnd {
     bool bPass;
     const char* pszHeadline;
     const char* pszText;
+    bool bWaitCursorShown;  // the run has steps that show it
 };
 
 void PrintTo(const CRunEnd& end, std::ostream* pOut)
@@ -119,6 +144,7 @@ TEST_P(SimulatedRunEndTest, ResultsShowHowTheRunEnded)
     EXPECT_EQ(seen.strHeadline, QString::fromUtf8(end.pszHeadline));
     EXPECT_EQ(seen.strText, QString::fromUtf8(end.pszText));
     EXPECT_EQ(seen.bRetryEnabled, !end.bPass);
+    EXPECT_EQ(watch.m_bWaitCursorShown, end.bWaitCursorShown);
     EXPECT_FALSE(seen.bWaitCursorMeanwhile);
     ASSERT_GE(watch.m_lstShown.size(), 3);
     EXPECT_EQ(watch.m_lstShown.at(1), QString::fromUtf8(SEARCHING_TEXT));
@@ -130,8 +156,8 @@ TEST_P(SimulatedRunEndTest, ResultsShowHowTheRunEnded)
 // The completed case needs the whole run: until it is in place a "current" unit ends the run
 // at its identification.
 INSTANTIATE_TEST_SUITE_P(Scenarios, SimulatedRunEndTest,
-                         testing::Values(CRunEnd{"no-unit", false, FAILURE_HEADLINE, NOT_LOCATED_TEXT},
-                                         CRunEnd{"current", true, SUCCESS_HEADLINE, COMPLETE_TEXT}),
+                         testing::Values(CRunEnd{"no-unit", false, FAILURE_HEADLINE, NOT_LOCATED_TEXT, false},
+                                         CRunEnd{"current", true, SUCCESS_HEADLINE, COMPLETE_TEXT, true}),
                          [](const testing::TestParamInfo<CRunEnd>& run) {
                              return std::string(run.param.bPass ? "Completed" : "Failed");
                          });
@@ -141,8 +167,12 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, SimulatedRunEndTest,
 TEST_F(SimulatedRunTest, AbortPressedAfterTheLastCheckShowsAbortingAndACompletedRun)
 {
     OpenOn("current");
-    CStatusLineWatch watch(LineReader(), QString::fromUtf8(LAST_ABORTABLE_NOTE),
-                           [this] { m_pDlg->DlgItem<QPushButton>(IDC_ABORT)->click(); });
+    m_pGatedClock = std::make_unique<CLocalTimeAfterGate>(m_pBench->Clock(), m_actedGate);
+    m_pBench->Platform().m_pClock = m_pGatedClock.get();
+    CStatusLineWatch watch(LineReader(), QString::fromUtf8(LAST_ABORTABLE_NOTE), [this] {
+        m_pDlg->DlgItem<QPushButton>(IDC_ABORT)->click();
+        m_actedGate.Open();
+    });
     CResultsSeen seen;
     RunToTheResults(&seen);
     const QStringList lstAfterAbort = {QStringLiteral("Aborting..."), QStringLiteral("Installation aborted by user")};
