@@ -135,7 +135,7 @@ class SimulatedRunEndTest : public SimulatedRunTest, public testing::WithParamIn
 TEST_P(SimulatedRunEndTest, ResultsShowHowTheRunEnded)
 {
     const CRunEnd& end = GetParam();
-    OpenOn(end.pszScenario);
+    ASSERT_NO_FATAL_FAILURE(OpenOn(end.pszScenario));
     CStatusLineWatch watch(LineReader());
     CResultsSeen seen;
     RunToTheResults(&seen);
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, SimulatedRunEndTest,
 // rest of the run, which completes, so the results carry the success with the abort's text.
 TEST_F(SimulatedRunTest, AbortPressedAfterTheLastCheckShowsAbortingAndACompletedRun)
 {
-    OpenOn("current");
+    ASSERT_NO_FATAL_FAILURE(OpenOn("current"));
     m_pGatedClock = std::make_unique<CLocalTimeAfterGate>(m_pBench->Clock(), m_actedGate);
     m_pBench->Platform().m_pClock = m_pGatedClock.get();
     CStatusLineWatch watch(LineReader(), QString::fromUtf8(LAST_ABORTABLE_NOTE), [this] {
