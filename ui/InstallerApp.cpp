@@ -26,12 +26,18 @@ CInstallerApp::CInstallerApp()
 
 BOOL CInstallerApp::InitInstance(CPlatform& platform)
 {
-    platform.m_pPrompt = &m_serialNumberPrompt;
+    AttachPlatform(platform);
     CInstallerDlg dlg(platform);
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;
     return FALSE;
+}
+
+void CInstallerApp::AttachPlatform(CPlatform& platform)
+{
+    platform.m_pPrompt = &m_serialNumberPrompt;
+    platform.m_pWaitCursor = &m_waitCursor;
 }
 
 BOOL CInstallerApp::DispatchMessage(const MSG& msg)
@@ -61,8 +67,11 @@ void CInstallerApp::OnUpdateDataMsg(WPARAM wParam, LPARAM)
         m_pMainWnd->UpdateStatus(pStatus.get());
 }
 
+// The worker's last End came before this message, so whatever cursor is left is stale; it
+// goes before the results dialog opens.
 void CInstallerApp::OnThreadClosingMsg(WPARAM wParam, LPARAM lParam)
 {
+    m_waitCursor.RestoreWaitCursor();
     if (m_pMainWnd)
         m_pMainWnd->OnThreadClosing(wParam, lParam);
 }

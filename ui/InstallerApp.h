@@ -3,6 +3,7 @@
 // dialog modally, and hands the worker's thread messages to it.
 #include "platform/Messages.h"
 #include "ui/QtMessageQueue.h"
+#include "ui/QtWaitCursor.h"
 #include "ui/SerialNumberPromptDialog.h"
 
 class CInstallerDlg;
@@ -15,6 +16,9 @@ public:
 
     // Shows the main dialog until it ends; FALSE: the application ends with it.
     BOOL InitInstance(CPlatform& platform);
+
+    // Runs on the platform ask their serial-number question and show their busy cursor here.
+    void AttachPlatform(CPlatform& platform);
 
     // Every message posted to this thread; FALSE when none of ours.
     BOOL DispatchMessage(const MSG& msg);
@@ -29,4 +33,5 @@ private:
 
     CQtMessageQueue m_queue;
     CDialogSerialNumberPrompt m_serialNumberPrompt;
+    CQtWaitCursor m_waitCursor;
 };

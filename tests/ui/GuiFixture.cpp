@@ -36,7 +36,6 @@ testing::Environment* const g_pQtEnvironment =
     testing::AddGlobalTestEnvironment(new CQtEnvironment);
 
 constexpr int POLL_MS = 5;
-constexpr int GIVE_UP_MS = 5000;
 
 }  // namespace
 
@@ -58,14 +57,15 @@ DialogAction CloseBox()
 namespace {
 
 // Polls the event loop for the window fnFind names, then hands it to fnAct once.
-void WhenFound(std::function<QWidget*()> fnFind, std::function<void(QWidget*)> fnAct)
+void WhenFound(std::function<QWidget*()> fnFind, std::function<void(QWidget*)> fnAct,
+               int nGiveUpMs = GIVE_UP_MS)
 {
     auto* pTimer = new QTimer(qApp);
     auto pElapsed = std::make_shared<QElapsedTimer>();
     pElapsed->start();
     QObject::connect(pTimer, &QTimer::timeout, pTimer, [=] {
         QWidget* pFound = fnFind();
-        if (!pFound && pElapsed->elapsed() < GIVE_UP_MS)
+        if (!pFound && pElapsed->elapsed() < nGiveUpMs)
             return;
         pTimer->stop();
         pTimer->deleteLater();
@@ -79,14 +79,14 @@ void WhenFound(std::function<QWidget*()> fnFind, std::function<void(QWidget*)> f
 
 }  // namespace
 
-void WhenModal(std::function<void(QWidget*)> fnAct, QWidget* pCurrent)
+void WhenModal(std::function<void(QWidget*)> fnAct, QWidget* pCurrent, int nGiveUpMs)
 {
     WhenFound(
         [pCurrent]() -> QWidget* {
             QWidget* pModal = QApplication::activeModalWidget();
             return pModal && pModal != pCurrent && pModal->isVisible() ? pModal : nullptr;
         },
-        std::move(fnAct));
+        std::move(fnAct), nGiveUpMs);
 }
 
 void WhenPopup(std::function<void(QMenu*)> fnAct)
@@ -112,4 +112,9 @@ void AnswerNextMessageBox(CSeenMessageBox* pSeen, QWidget* pCurrent)
             pBox->button(QMessageBox::Ok)->click();
         },
         pCurrent);
+}
+
+void PrintTo(const QString& str, std::ostream* pOut)
+{
+    *pOut << '"' << str.toStdString() << '"';
 }

@@ -5,6 +5,7 @@
 #include <Qt>
 #include <QWidget>
 #include <functional>
+#include <ostream>
 
 class CTemplateDialog;
 class QMenu;
@@ -15,15 +16,21 @@ DialogAction PressButton(int nId);
 DialogAction PressKey(Qt::Key key);
 DialogAction CloseBox();
 
+// How long a test waits for a window a dialog opens at once, and for the end of a whole run
+// against the simulated unit (virtual time, but every byte of it is modelled).
+constexpr int GIVE_UP_MS = 5000;
+constexpr int RUN_GIVE_UP_MS = 8 * 60 * 1000;
+
 // Calls fnAct once with the next modal window other than pCurrent, from inside its modal
-// loop. Gives up (and fails the test) after a few seconds.
-void WhenModal(std::function<void(QWidget*)> fnAct, QWidget* pCurrent = nullptr);
+// loop. Gives up (and fails the test) after nGiveUpMs.
+void WhenModal(std::function<void(QWidget*)> fnAct, QWidget* pCurrent = nullptr,
+               int nGiveUpMs = GIVE_UP_MS);
 // Fails the test and closes a window it did not expect, so that no modal loop is left open.
 void FailAndClose(QWidget* pUnexpected);
 
 // The same for a modal window of class T; any other fails the test and is closed.
 template <class T>
-void WhenModalOf(std::function<void(T*)> fnAct, QWidget* pCurrent = nullptr)
+void WhenModalOf(std::function<void(T*)> fnAct, QWidget* pCurrent = nullptr, int nGiveUpMs = GIVE_UP_MS)
 {
     WhenModal(
         [fnAct](QWidget* pModal) {
@@ -32,7 +39,7 @@ void WhenModalOf(std::function<void(T*)> fnAct, QWidget* pCurrent = nullptr)
             else
                 FailAndClose(pModal);
         },
-        pCurrent);
+        pCurrent, nGiveUpMs);
 }
 
 // The same for the next popup menu.
@@ -47,3 +54,6 @@ struct CSeenMessageBox {
 
 // Records the next message box and presses its OK button.
 void AnswerNextMessageBox(CSeenMessageBox* pSeen, QWidget* pCurrent = nullptr);
+
+// Texts in failure messages as text.
+void PrintTo(const QString& str, std::ostream* pOut);

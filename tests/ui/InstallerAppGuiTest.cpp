@@ -21,8 +21,9 @@ TEST(InstallerApp, ShowsTheMainDialogUntilItEnds)
     EXPECT_EQ(app.InitInstance(platform), FALSE);
     EXPECT_EQ(strCaption, QStringLiteral("Ziduruzer T2v Installer Version 3.09"));
     EXPECT_EQ(app.m_pMainWnd, nullptr);
-    // The run's serial-number question goes to the dialog.
+    // The run's serial-number question and busy cursor go to the desktop.
     EXPECT_NE(platform.m_pPrompt, nullptr);
+    EXPECT_NE(platform.m_pWaitCursor, nullptr);
 }
 
 }  // namespace

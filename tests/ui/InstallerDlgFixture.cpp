@@ -1,9 +1,12 @@
 #include "InstallerDlgFixture.h"
 
+#include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 
 #include "GuiFixture.h"
@@ -14,6 +17,7 @@
 
 namespace {
 constexpr int WAIT_MS = 10000;
+constexpr int WAKE_MS = 50;
 }
 
 CInstallerThread* CTestInstallerDlg::BeginThread()
@@ -37,37 +41,38 @@ bool CGate::Wait()
     return m_cvOpened.wait_for(lock, std::chrono::milliseconds(WAIT_MS), [this] { return m_bOpen; });
 }
 
-InstallerDlgTest::InstallerDlgTest()
+void MainDialogTest::ShowDialog(CInstallerDlg& dlg, CPlatform& platform)
 {
-    m_app.m_pMainWnd = &m_dlg;
-    m_dlg.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_dlg));
+    m_pShown = &dlg;
+    m_app.AttachPlatform(platform);
+    m_app.m_pMainWnd = &dlg;
+    dlg.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
 }
 
-InstallerDlgTest::~InstallerDlgTest()
+void MainDialogTest::EndRuns()
 {
-    // What a run of a failed test still posted is handled without the dialog.
     m_app.m_pMainWnd = nullptr;
     WaitForAllWorkerThreads();
     QCoreApplication::processEvents();
 }
 
-QString InstallerDlgTest::StatusLine() const
+QString MainDialogTest::StatusLine() const
 {
-    return m_dlg.DlgItem<QLabel>(IDC_STATUS_LINE)->text();
+    return m_pShown->DlgItem<QLabel>(IDC_STATUS_LINE)->text();
 }
 
-bool InstallerDlgTest::IsEnabled(int nId) const
+bool MainDialogTest::IsEnabled(int nId) const
 {
-    return m_dlg.GetDlgItem(nId)->isEnabled();
+    return m_pShown->GetDlgItem(nId)->isEnabled();
 }
 
-void InstallerDlgTest::ClickInstall()
+void MainDialogTest::ClickInstall()
 {
-    QTest::mouseClick(m_dlg.DlgItem<QPushButton>(IDC_INSTALL), Qt::LeftButton);
+    QTest::mouseClick(m_pShown->DlgItem<QPushButton>(IDC_INSTALL), Qt::LeftButton);
 }
 
-void InstallerDlgTest::AnswerLicence(DialogAction fnAnswer, std::function<void()> fnNext)
+void MainDialogTest::AnswerLicence(DialogAction fnAnswer, std::function<void()> fnNext)
 {
     WhenModalOf<CEulaDialog>([fnAnswer, fnNext](CEulaDialog* pLicence) {
         fnAnswer(*pLicence);
@@ -76,7 +81,8 @@ void InstallerDlgTest::AnswerLicence(DialogAction fnAnswer, std::function<void()
     });
 }
 
-void InstallerDlgTest::AnswerResults(CResultsSeen* pSeen, int nButton, std::function<void()> fnNext)
+void MainDialogTest::AnswerResults(CResultsSeen* pSeen, int nButton, std::function<void()> fnNext,
+                                   int nGiveUpMs)
 {
     WhenModalOf<CPassFailDialog>([this, pSeen, nButton, fnNext](CPassFailDialog* pResults) {
         pSeen->bSeen = true;
@@ -86,13 +92,38 @@ void InstallerDlgTest::AnswerResults(CResultsSeen* pSeen, int nButton, std::func
         pSeen->strText = pResults->DlgItem<QPlainTextEdit>(IDC_RESULT_TEXT)->toPlainText();
         pSeen->bRetryEnabled = pResults->GetDlgItem(IDC_RETRY)->isEnabled();
         pSeen->strStatusLineMeanwhile = StatusLine();
+        pSeen->bWaitCursorMeanwhile = QGuiApplication::overrideCursor() != nullptr;
         pResults->DlgItem<QPushButton>(nButton)->click();
         if (fnNext)
             fnNext();
-    });
+    }, nullptr, nGiveUpMs);
 }
 
-bool InstallerDlgTest::WaitFor(const std::function<bool()>& fnDone)
+bool MainDialogTest::WaitFor(const std::function<bool()>& fnDone)
 {
     return QTest::qWaitFor(fnDone, WAIT_MS);
+}
+
+bool MainDialogTest::WaitForRun(const std::function<bool()>& fnDone)
+{
+    QDeadlineTimer deadline(RUN_GIVE_UP_MS);
+    QTimer wake;  // the loop looks at fnDone at least this often
+    wake.start(WAKE_MS);
+    while (!fnDone()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+InstallerDlgTest::InstallerDlgTest()
+{
+    ShowDialog(m_dlg, m_platform);
+}
+
+InstallerDlgTest::~InstallerDlgTest()
+{
+    EndRuns();
 }

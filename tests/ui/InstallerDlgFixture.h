@@ -1,8 +1,7 @@
 #pragma once
 // The main dialog under test: a real CInstallerApp with its queue on the test's thread, a
 // dialog whose worker runs a body the test supplies (the installation tests' scripted
-// thread), and gates that let a test hold a run
-// between two steps.
+// thread) or the real run, and gates that let a test hold a run between two steps.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -56,12 +55,18 @@ struct CResultsSeen {
     QString strText;
     bool bRetryEnabled = false;
     QString strStatusLineMeanwhile;  // the main dialog's status line while it was open
+    bool bWaitCursorMeanwhile = false;
 };
 
-class InstallerDlgTest : public testing::Test {
+// A main dialog that the test acts on as a user would, shown as the main window of a real
+// CInstallerApp whose queue is on the test's thread. The dialog and its platform are the
+// subclass's; its destructor calls EndRuns before they go.
+class MainDialogTest : public testing::Test {
 protected:
-    InstallerDlgTest();
-    ~InstallerDlgTest() override;
+    void ShowDialog(CInstallerDlg& dlg, CPlatform& platform);
+    // Waits for every run's thread; what a run of a failed test still posted is handled
+    // without the dialog.
+    void EndRuns();
 
     QString StatusLine() const;
     bool IsEnabled(int nId) const;
@@ -69,13 +74,26 @@ protected:
     // Answers the next licence dialog (fnAnswer, e.g. PressButton(IDOK)); then calls fnNext.
     void AnswerLicence(DialogAction fnAnswer, std::function<void()> fnNext = nullptr);
     // Records the next results dialog and leaves it with nButton; then calls fnNext, if any.
-    void AnswerResults(CResultsSeen* pSeen, int nButton, std::function<void()> fnNext = nullptr);
+    void AnswerResults(CResultsSeen* pSeen, int nButton, std::function<void()> fnNext = nullptr,
+                       int nGiveUpMs = GIVE_UP_MS);
     // Processes events until fnDone holds; false after a few seconds.
     bool WaitFor(const std::function<bool()>& fnDone);
+    // The same for a whole run: false after minutes. Events are handled as they come, with
+    // no pause between them.
+    bool WaitForRun(const std::function<bool()>& fnDone);
+
+    CInstallerApp m_app;
+    CInstallerDlg* m_pShown = nullptr;
+};
+
+// The main dialog with runs whose bodies the tests supply.
+class InstallerDlgTest : public MainDialogTest {
+protected:
+    InstallerDlgTest();
+    ~InstallerDlgTest() override;
 
     CNoSerialDevices m_devices;
     CVirtualClock m_clock;
     CPlatform m_platform{m_devices, m_clock};
-    CInstallerApp m_app;
     CTestInstallerDlg m_dlg{m_platform};
 };
