@@ -16,8 +16,8 @@ using ::testing::MatchesRegex;
 
 namespace {
 const char SEARCHING[] = "Searching for Ziduruzer T2v...";
-const char FOUND[] = "Ziduruzer T2v found";
 const char FAILED[] = "Firmware install failed! Please try again.";
+const char COMPLETED[] = "Firmware install completed successfully!";
 const char NO_UNIT[] =
     "Warning : Unable to locate Vivora hardware on any serial port. Check cable connection and try again";
 const char CHECK_LINE[] = "check [a-z0-9-]+: (ok|differs)";
@@ -37,7 +37,7 @@ CSimulatedOutput Split(const std::string& strOut)
             output.m_astrChecks.push_back(strLine);
         else if (strLine.rfind("simulated time: ", 0) == 0)
             output.m_strTime = strLine;
-        else
+        else if (strLine.rfind("Progress: ", 0) != 0)
             output.m_astrRun.push_back(strLine);
     }
     return output;
@@ -45,7 +45,8 @@ CSimulatedOutput Split(const std::string& strOut)
 
 struct CScenarioCase {
     const char* m_pszScenario;
-    const char* m_pszIdentified;
+    int m_nExitCode;
+    const char* m_pszLastStatus;
 };
 
 void PrintTo(const CScenarioCase& test, std::ostream* pStream)
@@ -55,16 +56,13 @@ void PrintTo(const CScenarioCase& test, std::ostream* pStream)
 
 class ProgramScenario : public ::testing::TestWithParam<CScenarioCase> {};
 
+// The in-process run tests cover every scenario; these check what the program makes of them.
 const CScenarioCase g_aScenarios[] = {
-    {"current", FOUND},
-    {"outdated", FOUND},
-    {"blank-motherboard", FOUND},
-    {"variant-22", FOUND},
-    {"variant-24", FOUND},
-    {"no-serial", FOUND},
-    {"dsp56367", FOUND},
-    {"other-model", "***Warning No Ziduruzer T2v found"},
-    {"no-unit", NO_UNIT},
+    {"current", 0, "Ziduruzer T2v code update complete."},
+    {"outdated", 0, "Ziduruzer T2v code update complete."},
+    {"dsp56367", 1, "DSP56367 module found."},
+    {"other-model", 1, "***Warning No Ziduruzer T2v found"},
+    {"no-unit", 1, NO_UNIT},
 };
 
 // A directory of its own for each test's files, removed afterwards.
@@ -83,13 +81,20 @@ protected:
 };
 }  // namespace
 
-TEST_P(ProgramScenario, IdentifiesTheUnitAndGoesNoFurther)
+TEST_P(ProgramScenario, RunsToTheEndTheUnitCallsFor)
 {
-    const CProgramRun run = RunInstallerProgram({"--simulate=" + std::string(GetParam().m_pszScenario), "--accept-licence"});
-    EXPECT_EQ(1, run.m_nExitCode) << "nothing is programmed, so nothing completes";
+    const CScenarioCase& test = GetParam();
+    const CProgramRun run = RunInstallerProgram({"--simulate=" + std::string(test.m_pszScenario), "--accept-licence"});
+    EXPECT_EQ(test.m_nExitCode, run.m_nExitCode);
     EXPECT_EQ("", run.m_strErr);
     const CSimulatedOutput output = Split(run.m_strOut);
-    EXPECT_THAT(output.m_astrRun, ElementsAre(SEARCHING, GetParam().m_pszIdentified, FAILED)) << run.m_strOut;
+    ASSERT_GE(output.m_astrRun.size(), 3u) << run.m_strOut;
+    EXPECT_EQ(SEARCHING, output.m_astrRun.front());
+    EXPECT_EQ(test.m_pszLastStatus, output.m_astrRun[output.m_astrRun.size() - 2]);
+    EXPECT_EQ(test.m_nExitCode == 0 ? COMPLETED : FAILED, output.m_astrRun.back());
+    if (test.m_nExitCode == 0) {
+        EXPECT_THAT(output.m_astrChecks, Each(MatchesRegex(".*: ok")));
+    }
     EXPECT_FALSE(output.m_astrChecks.empty());
     EXPECT_THAT(output.m_strTime, MatchesRegex("simulated time: [0-9]+:[0-5][0-9]:[0-5][0-9]"));
     EXPECT_EQ(output.m_strTime, TextLines(run.m_strOut).back()) << "the time comes last";
@@ -107,7 +112,7 @@ TEST(ProgramOracle, TellsWhichMemoriesHoldTheRelease)
     ASSERT_FALSE(current.m_astrChecks.empty());
     EXPECT_THAT(current.m_astrChecks, Each(MatchesRegex(".*: ok")));
     const CSimulatedOutput outdated =
-        Split(RunInstallerProgram({"--simulate=outdated", "--accept-licence"}).m_strOut);
+        Split(RunInstallerProgram({"--simulate=outdated", "--faults=drop=1,seed=5", "--accept-licence"}).m_strOut);
     EXPECT_THAT(outdated.m_astrChecks, ::testing::Contains(MatchesRegex(".*: differs")));
 }
 

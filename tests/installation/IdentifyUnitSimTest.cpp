@@ -17,7 +17,7 @@ const char NO_UNIT[] =
 struct CIdentifyCase {
     const char* m_pszScenario;
     const char* m_pszIdentified;  // the text posted after the search
-    EUnitProgram m_eLeftRunning;  // what answers once the run has ended
+    EUnitProgram m_eLeftRunning;  // what answers once identification is over
     bool m_bZone1On;
 };
 
@@ -27,21 +27,29 @@ void PrintTo(const CIdentifyCase& test, std::ostream* pStream)
 }
 
 const CIdentifyCase g_aCases[] = {
-    // A unit of this product is powered down, taken into its loader, and given back its
-    // application by the end of the run.
-    {"current", FOUND, UP_APPLICATION, false},
-    {"outdated", FOUND, UP_APPLICATION, false},
-    // Found in its loader: only an application can power the zones down, and with no
-    // program in the flash the loader stays.
+    // A unit of this product is powered down and taken into its loader.
+    {"current", FOUND, UP_ISP_LOADER, false},
+    {"outdated", FOUND, UP_ISP_LOADER, false},
+    // Found in its loader: only an application can power the zones down.
     {"blank-motherboard", FOUND, UP_ISP_LOADER, true},
-    {"variant-22", FOUND, UP_APPLICATION, false},
-    {"variant-24", FOUND, UP_APPLICATION, false},
-    {"no-serial", FOUND, UP_APPLICATION, false},
-    {"dsp56367", FOUND, UP_APPLICATION, false},
-    // Refused after the loader was reached: a failed identification skips the end of the run.
+    {"variant-22", FOUND, UP_ISP_LOADER, false},
+    {"variant-24", FOUND, UP_ISP_LOADER, false},
+    {"no-serial", FOUND, UP_ISP_LOADER, false},
+    {"dsp56367", FOUND, UP_ISP_LOADER, false},
+    // Refused after the loader was reached.
     {"other-model", NOT_THIS_PRODUCT, UP_ISP_LOADER, false},
     {"no-unit", NO_UNIT, UP_NONE, false},
 };
+
+// The run's start up to the end of identification, without the steps after it.
+int IdentifyOnly(CScriptedInstallerThread& thread)
+{
+    thread.m_port.ResetUnitInfo();
+    if (thread.IdentifyUnit())
+        return 1;
+    thread.PostStatus(thread.m_strStatus);
+    return 0;
+}
 
 class IdentifyUnit : public CInstallerThreadFixture, public ::testing::WithParamInterface<CIdentifyCase> {
 protected:
@@ -53,9 +61,12 @@ protected:
         return pBench;
     }
 
+    // The whole run with Abort pressed before it starts, or identification alone.
     std::vector<CReceived> RunOn(CUnitBench& bench, bool bAbortFirst)
     {
-        CInstallerThread* pThread = BeginInstallerThread(bench.Platform());
+        CInstallerThread* pThread = bAbortFirst ? BeginInstallerThread(bench.Platform())
+                                                : BeginThreadSuspended<CScriptedInstallerThread>(
+                                                      bench.Platform(), CScriptedInstallerThread::RunBody(IdentifyOnly));
         if (pThread == nullptr)
             return {};
         if (bAbortFirst)
@@ -68,12 +79,13 @@ protected:
 };
 }  // namespace
 
-TEST_P(IdentifyUnit, PostsTheSearchAndWhatWasFoundThenStops)
+TEST_P(IdentifyUnit, PostsWhatWasFoundAndLeavesTheUnitInItsLoader)
 {
     const CIdentifyCase& test = GetParam();
     std::unique_ptr<CUnitBench> pBench = Bench(test.m_pszScenario);
     ASSERT_NE(nullptr, pBench);
-    const std::vector<CReceived> vecExpected = {Status(SEARCHING), Status(test.m_pszIdentified), Closing(0, 0)};
+    const LPARAM nFound = test.m_pszIdentified == FOUND;
+    const std::vector<CReceived> vecExpected = {Status(test.m_pszIdentified), Closing(0, nFound)};
     EXPECT_EQ(vecExpected, RunOn(*pBench, false));
     EXPECT_EQ(test.m_eLeftRunning, pBench->Unit().Running());
     EXPECT_EQ(test.m_bZone1On, pBench->Unit().Power().ZoneOn(1));

@@ -92,8 +92,8 @@ TEST_F(InstallationRun, CurrentUnitTakesTheQuickPathAndWritesNothing)
     EXPECT_TRUE(aabBefore == Contents(*pBench)) << "a memory was written";
     EXPECT_EQ(0u, WritesStartingWith(*pBench, "ded"));
     EXPECT_EQ(0u, WritesStartingWith(*pBench, "dea"));
-    EXPECT_TRUE(seen.Posted("DSP FLASH code already programmed"));
-    EXPECT_FALSE(seen.Posted(UPLOADING_PROGRAMMER)) << "the quick path uploads the programmer only when needed";
+    EXPECT_EQ(1, std::count(seen.m_astrStatus.begin(), seen.m_astrStatus.end(), UPLOADING_PROGRAMMER))
+        << "only in the first pass";
 }
 
 // The full path reprograms everything in order and then leaves a unit a rerun finds current.
