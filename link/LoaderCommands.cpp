@@ -124,14 +124,15 @@ int CSerialPort::LoaderMarker(char chMarker)
 
 int CSerialPort::WriteLoaderEEPROMByte(BYTE value, int nAddress)
 {
+    // Without its address acknowledged the loader points elsewhere: a byte read there
+    // confirms nothing, and a byte written there would overwrite a neighbour.
     for (int nPass = 0; nPass < kEepromWritePasses; ++nPass) {
-        LoaderSetAddress(nAddress, LOADER_ADDRESS_EEPROM_MS);
         // A read that brought nothing is no match, even for a zero byte.
         BYTE readBack = 0;
-        if (LoaderReadEEPROM(&readBack) && readBack == value)
+        if (LoaderSetAddress(nAddress, LOADER_ADDRESS_EEPROM_MS) && LoaderReadEEPROM(&readBack) && readBack == value)
             return 1;
-        LoaderSetAddress(nAddress, LOADER_ADDRESS_EEPROM_MS);
-        LoaderWriteEEPROM(value);
+        if (LoaderSetAddress(nAddress, LOADER_ADDRESS_EEPROM_MS))
+            LoaderWriteEEPROM(value);
     }
     return 0;
 }

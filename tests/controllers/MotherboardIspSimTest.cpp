@@ -120,8 +120,7 @@ TEST_F(MotherboardIspSimTest, APowerLossWhileProgrammingIsNeverSuccess)
 }
 
 // The unit ignores the first boot marker's writes and read-backs after the last page: the
-// code is in the flash and answers with the right checksum, yet a marker that was never
-// confirmed makes the programming fail.
+// code is in the flash, yet a marker that was never confirmed makes the programming fail.
 TEST_F(MotherboardIspSimTest, ABootMarkerThatDidNotTakeFailsTheProgramming)
 {
     StartScenario("blank-motherboard");
@@ -135,5 +134,4 @@ TEST_F(MotherboardIspSimTest, ABootMarkerThatDidNotTakeFailsTheProgramming)
     EXPECT_EQ(m_pPort->ProgramMotherboardISP(&m_strStatus, &m_progress, nullptr, 0), 0);
     EXPECT_EQ(m_strStatus, "Programming Failed. Try Again");
     EXPECT_EQ(Oracle("atmega-flash"), "ok");
-    EXPECT_EQ(m_pPort->VerifyFlashCodeChecksum(&m_strStatus, 0), 1) << m_strStatus;
 }

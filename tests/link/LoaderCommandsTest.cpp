@@ -144,6 +144,15 @@ TEST_F(CLoaderCommandsTest, ASilentLoaderNeverConfirmsAZeroByte)
     EXPECT_EQ(m_port.WriteLoaderEEPROMByte(0x00, 0x0010), 0);
 }
 
+TEST_F(CLoaderCommandsTest, AnUnacknowledgedAddressNeitherConfirmsNorWritesTheByte)
+{
+    Rule("loader", kAnyBaud, "D", "\x5A");
+    Rule("loader", kAnyBaud, "d\x5A", "\r");
+    EXPECT_EQ(m_port.WriteLoaderEEPROMByte(0x5A, 0x0010), 0);
+    EXPECT_EQ(Count("D"), 0u);
+    EXPECT_EQ(Count("d\x5A"), 0u);
+}
+
 TEST_F(CLoaderCommandsTest, ReadEepromByteSetsTheAddressThenReads)
 {
     Rule("loader", kAnyBaud, std::string("a\x0F\xF0", 3), "\r");
