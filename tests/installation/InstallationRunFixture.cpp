@@ -67,6 +67,7 @@ CRunSeen CInstallationRunTest::RunOn(CUnitBench& bench, bool bAbortAtFirstWait)
             if (nBegun == 1)
                 *pbAbort = 1;
         };
+    m_pRunning = pThread;
     Start(pThread);
     for (const CReceived& received : ReceiveUntilClosing()) {
         if (received.m_nMessage == UM_UPDATE_DATA_MSG)
@@ -77,6 +78,7 @@ CRunSeen CInstallationRunTest::RunOn(CUnitBench& bench, bool bAbortAtFirstWait)
         }
     }
     WaitForAllWorkerThreads();
+    m_pRunning = nullptr;
     return seen;
 }
 

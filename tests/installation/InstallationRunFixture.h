@@ -53,6 +53,7 @@ protected:
 
     CCountingWaitCursor m_cursor;
     CAnsweringPrompt m_prompt;
+    CInstallerThread* m_pRunning = nullptr;  // the run's thread while RunOn waits for it
 };
 
 constexpr char RUN_COMPLETE[] = "Ziduruzer T2v code update complete.";

@@ -43,6 +43,25 @@ const CScenarioCase g_aScenarios[] = {
 
 class InstallationRunScenario : public CInstallationRunTest, public ::testing::WithParamInterface<CScenarioCase> {};
 
+// The bench's clock, noting each pause the run takes with the status text it is taken under.
+class CPauseRecordingClock : public CClock {
+public:
+    CPauseRecordingClock(CClock& clock, CInstallerThread* const& pRun) : m_clock(clock), m_pRun(pRun) {}
+    uint64_t NowMs() override { return m_clock.NowMs(); }
+    std::tm LocalTime() override { return m_clock.LocalTime(); }
+    void Sleep(DWORD nMilliseconds) override
+    {
+        m_aPauses.emplace_back(nMilliseconds, m_pRun ? m_pRun->m_strStatus : std::string());
+        m_clock.Sleep(nMilliseconds);
+    }
+
+    std::vector<std::pair<DWORD, std::string>> m_aPauses;  // read once the run has ended
+
+private:
+    CClock& m_clock;
+    CInstallerThread* const& m_pRun;
+};
+
 // Every programmable memory's bytes, to tell a run that wrote nothing.
 std::vector<std::vector<BYTE>> Contents(CUnitBench& bench)
 {
@@ -128,6 +147,20 @@ TEST_F(InstallationRun, OutdatedUnitIsReprogrammedInOrderAndASecondRunWritesNoth
     EXPECT_EQ(1, again.m_nResult);
     EXPECT_FALSE(again.Posted(RUN_FULL_PATH));
     EXPECT_TRUE(aabBefore == Contents(*pAgain)) << "a memory was written";
+}
+
+// The module's name stays on the status line a second before the run ends.
+TEST_F(InstallationRun, AnotherDSPModuleIsNamedAndTheRunPausesBeforeItEnds)
+{
+    std::unique_ptr<CUnitBench> pBench = Bench("dsp56367");
+    ASSERT_NE(nullptr, pBench);
+    CPauseRecordingClock clock(pBench->Clock(), m_pRunning);
+    pBench->Platform().m_pClock = &clock;
+    const CRunSeen seen = RunOn(*pBench);
+    EXPECT_EQ(0, seen.m_nResult);
+    EXPECT_EQ(DSP56367_FOUND, seen.m_astrStatus.back());
+    const std::pair<DWORD, std::string> pause(1000, DSP56367_FOUND);
+    EXPECT_EQ(1, std::count(clock.m_aPauses.begin(), clock.m_aPauses.end(), pause));
 }
 
 TEST_F(InstallationRun, UnitFoundInItsLoaderGoesStraightToTheFullPath)
