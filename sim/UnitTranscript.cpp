@@ -52,11 +52,14 @@ std::string CUnitTranscript::Text() const
     return strText;
 }
 
-size_t CUnitTranscript::InstallerWritesStartingWith(const std::string& strBytes) const
+std::vector<uint64_t> CUnitTranscript::InstallerWriteTimesMs(const std::string& strBytes) const
 {
-    return size_t(std::count_if(m_entries.begin(), m_entries.end(), [&](const CEntry& entry) {
-        return entry.m_bToUnit && entry.m_strBytes.compare(0, strBytes.size(), strBytes) == 0;
-    }));
+    std::vector<uint64_t> anTimesMs;
+    for (const CEntry& entry : m_entries)
+        if (entry.m_bToUnit && entry.m_strBytes.compare(0, strBytes.size(), strBytes) == 0)
+            anTimesMs.push_back(entry.m_nTimeNs / 1000000);
+    std::sort(anTimesMs.begin(), anTimesMs.end());
+    return anTimesMs;
 }
 
 bool CUnitTranscript::WriteTo(const std::string& strPath, std::string* pstrError) const

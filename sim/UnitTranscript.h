@@ -18,8 +18,9 @@ public:
     void FromUnit(uint64_t nTimeNs, const std::string& strBytes, DWORD dwBaud);
 
     std::string Text() const;
-    // How many installer writes begin with these bytes.
-    size_t InstallerWritesStartingWith(const std::string& strBytes) const;
+    // When each installer write that begins with these bytes began, in whole milliseconds,
+    // earliest first.
+    std::vector<uint64_t> InstallerWriteTimesMs(const std::string& strBytes) const;
     bool WriteTo(const std::string& strPath, std::string* pstrError) const;
 
 private:

@@ -1,6 +1,5 @@
 #include "ControllerFixture.h"
 
-#include <sstream>
 
 #include "sim/UnitOracle.h"
 #include "sim/UnitScenarios.h"
@@ -49,23 +48,7 @@ std::string CBenchUnitTest::Oracle(const std::string& strMemory) const
 
 std::vector<uint64_t> CBenchUnitTest::WriteTimesStartingWith(const std::string& strBytes) const
 {
-    std::string strHex;
-    for (unsigned char c : strBytes) {
-        static const char kDigits[] = "0123456789abcdef";
-        strHex += kDigits[c >> 4];
-        strHex += kDigits[c & 15];
-    }
-    std::istringstream lines(Transcript());
-    std::vector<uint64_t> anTimes;
-    for (std::string strLine; std::getline(lines, strLine);) {
-        std::istringstream fields(strLine);
-        double fTimeMs = 0;
-        std::string strDirection, strBaud, strBytesHex;
-        fields >> fTimeMs >> strDirection >> strBaud >> strBytesHex;
-        if (strDirection == ">" && strBytesHex.compare(0, strHex.size(), strHex) == 0)
-            anTimes.push_back(uint64_t(fTimeMs));
-    }
-    return anTimes;
+    return m_pBench->Unit().Transcript().InstallerWriteTimesMs(strBytes);
 }
 
 size_t CBenchUnitTest::WritesStartingWith(const std::string& strBytes) const

@@ -90,5 +90,5 @@ bool CInstallationRunTest::AllHold(CUnitBench& bench)
 
 size_t CInstallationRunTest::WritesStartingWith(CUnitBench& bench, const std::string& strBytes)
 {
-    return bench.Unit().Transcript().InstallerWritesStartingWith(strBytes);
+    return bench.Unit().Transcript().InstallerWriteTimesMs(strBytes).size();
 }
