@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "controllers/OkiFlash.h"
+#include "controllers/ProgressSteps.h"
 #include "installation/TargetProduct.h"
 #include "link/AskAndWait.h"
 
@@ -24,13 +25,6 @@ constexpr UINT kConsoleTimeoutMs = 50;
 constexpr UINT kLoaderTimeoutMs = 100;
 constexpr int kShortReplySize = 2;
 constexpr int kSettleDelayMs = 1000;
-
-class CNoProgress final : public CProgCtrl {
-public:
-    void SetRange(int, int) override {}
-    void SetPos(int) override {}
-    void Show(int) override {}
-};
 
 // The boot loader's console taken from the video board's application, its selections forgotten.
 void OpenOkiConsole(CSerialPort& port)
@@ -92,12 +86,6 @@ EProtectStep OkiProtectStep(int nState)
         ->m_eStep;
 }
 
-CProgCtrl& OkiProgress(CProgCtrl* pProgress)
-{
-    static CNoProgress s_noProgress;
-    return pProgress != nullptr ? *pProgress : s_noProgress;
-}
-
 int CSerialPort::ProgramOKIFlash(int nTarget, std::string* status, CProgCtrl* pProgress)
 {
     const COkiAreaInfo* pArea = FindOkiArea(nTarget);
@@ -116,13 +104,12 @@ int CSerialPort::ProgramOKIFlash(int nTarget, std::string* status, CProgCtrl* pP
     if ((pArea->m_bReadsProtection && !InternalFlashWritable(*this, status)) ||
         !TargetImage(nTarget, *pArea, &image, status))
         return Fail(*this);
-    CProgCtrl& progress = OkiProgress(pProgress);
-    const int bProgrammed = ProgramOkiArea(*this, *pArea, nTarget, image, status, progress);
+    const int bProgrammed = ProgramOkiArea(*this, *pArea, nTarget, image, status, pProgress);
     if (bProgrammed) {
         AskOkiLoader(*this, "l1\n", kLoaderTimeoutMs, kShortReplySize);
         *status = pArea->m_pszProgrammed;
     }
     ClosePort();
-    progress.Show(0);
+    HideProgress(pProgress);
     return bProgrammed;
 }

@@ -48,7 +48,7 @@ const COkiAreaInfo* FindOkiArea(int nTarget);
 // Programs the area from the image, leaving the failure's message in status; the progress
 // bar is shown and left to the caller to hide.
 int ProgramOkiArea(CSerialPort& port, const COkiAreaInfo& area, int nTarget, const CCatalogueImage& image,
-                   std::string* status, CProgCtrl& progress);
+                   std::string* status, CProgCtrl* pProgress);
 
 // The blocks of an application image that are written: from its first block with code (never
 // below the boot stub's block, nor on it when the board takes a new boot loader) to the block
@@ -101,5 +101,3 @@ bool OkiLoaderAcknowledges(CSerialPort& port, const char* pszCommand, UINT nTime
 // The reply to a boot loader command through the pass-through; empty when none came.
 std::string AskOkiLoader(CSerialPort& port, const char* pszCommand, UINT nTimeout, int nReplySize);
 
-// The caller's progress sink, or one that shows nothing.
-CProgCtrl& OkiProgress(CProgCtrl* pProgress);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "controllers/OkiFlash.h"
+#include "controllers/ProgressSteps.h"
 #include "link/HardwareFlags.h"
 
 const COkiAreaInfo g_aOkiAreas[OKI_AREA_COUNT] = {
@@ -48,16 +49,8 @@ int FailArea(const COkiAreaInfo& area, std::string* status)
     return 0;
 }
 
-void StartProgress(CProgCtrl& progress, int nSteps)
-{
-    progress.SetRange(0, nSteps);
-    progress.SetPos(1);
-    progress.Show(1);
-    progress.SetPos(0);
-}
-
 int ProgramApplication(CSerialPort& port, const COkiAreaInfo& area, const CCatalogueImage& image,
-                       std::string* status, CProgCtrl& progress)
+                       std::string* status, CProgCtrl* pProgress)
 {
     const std::vector<BYTE> abImage = BlockPadded(image);
     const bool bNeedsNewLoader = NeedsNewLoader(port);
@@ -65,10 +58,10 @@ int ProgramApplication(CSerialPort& port, const COkiAreaInfo& area, const CCatal
     // An image with no code past the boot loader's blocks would leave an empty application.
     if (blocks.m_nCount == 0)
         return FailArea(area, status);
-    StartProgress(progress, blocks.m_nCount + 1);
+    StartProgress(pProgress, blocks.m_nCount + 1);
     const unsigned nOffset = unsigned(blocks.m_nFirst) * OKI_FLASH_BLOCK_BYTES;
     const unsigned nLength = unsigned(blocks.m_nCount) * OKI_FLASH_BLOCK_BYTES;
-    if (!port.ProgramOKIFlashRange(nOffset, abImage.data(), nLength, &progress))
+    if (!port.ProgramOKIFlashRange(nOffset, abImage.data(), nLength, pProgress))
         return FailArea(area, status);
     COkiLoadTable table;
     if (bNeedsNewLoader)
@@ -76,19 +69,19 @@ int ProgramApplication(CSerialPort& port, const COkiAreaInfo& area, const CCatal
     table.Add(OKI_INTERNAL_FLASH_ADDRESS + nOffset, abImage.data() + nOffset, int(nLength));
     if (!WriteOkiLoadTable(port, table, status))
         return 0;
-    progress.SetPos(blocks.m_nCount + 1);
+    SetProgress(pProgress, blocks.m_nCount + 1);
     return 1;
 }
 
 // The boot stub's block or the new boot loader's sector, blank past the image.
 int ProgramSingleBlock(CSerialPort& port, const COkiAreaInfo& area, int nTarget, const CCatalogueImage& image,
-                       std::string* status, CProgCtrl& progress)
+                       std::string* status, CProgCtrl* pProgress)
 {
     if (image.m_nLength > area.m_nBytes)
         return FailArea(area, status);
     std::vector<BYTE> abBlock(size_t(area.m_nBytes), 0xFF);
     std::copy(image.m_pData, image.m_pData + image.m_nLength, abBlock.begin());
-    StartProgress(progress, 1);
+    StartProgress(pProgress, 1);
     if (!port.ProgramOKIFlashBlock(area.m_nBlock, area.m_nBytes, abBlock.data(), area.m_bExternal))
         return FailArea(area, status);
     if (nTarget != OKI_TARGET_LOADER_WITH_TABLE)
@@ -98,7 +91,7 @@ int ProgramSingleBlock(CSerialPort& port, const COkiAreaInfo& area, int nTarget,
     table.AddLoaderEntries(OkiLoaderTargets(HWF_GF9452V));
     if (!WriteOkiLoadTable(port, table, status))
         return 0;
-    progress.SetPos(1);
+    SetProgress(pProgress, 1);
     return 1;
 }
 }  // namespace
@@ -131,9 +124,9 @@ COkiBlockRange OkiApplicationBlocks(const BYTE* pImage, int nLength, bool bNeeds
 }
 
 int ProgramOkiArea(CSerialPort& port, const COkiAreaInfo& area, int nTarget, const CCatalogueImage& image,
-                   std::string* status, CProgCtrl& progress)
+                   std::string* status, CProgCtrl* pProgress)
 {
     if (area.m_eArea == OKI_AREA_APPLICATION)
-        return ProgramApplication(port, area, image, status, progress);
-    return ProgramSingleBlock(port, area, nTarget, image, status, progress);
+        return ProgramApplication(port, area, image, status, pProgress);
+    return ProgramSingleBlock(port, area, nTarget, image, status, pProgress);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controllers/OkiFlash.h"
+#include "controllers/ProgressSteps.h"
 
 namespace {
 constexpr int kTries = 3;
@@ -101,12 +102,11 @@ int CSerialPort::ProgramOKIFlashRange(unsigned nOffset, const BYTE* pImage, unsi
 {
     const unsigned nFirst = nOffset / OKI_FLASH_BLOCK_BYTES;
     const unsigned nEnd = (nOffset + nLength) / OKI_FLASH_BLOCK_BYTES;
-    CProgCtrl& progress = OkiProgress(pProgress);
     for (unsigned nBlock = nFirst; nBlock < nEnd; ++nBlock) {
         const BYTE* pBlock = pImage + size_t(nBlock) * OKI_FLASH_BLOCK_BYTES;
         if (!TryThrice(*this, [&] { return ProgramOKIFlashBlock(int(nBlock), OKI_FLASH_BLOCK_BYTES, pBlock, 0); }))
             return 0;
-        progress.SetPos(int(nBlock - nFirst + 1));
+        SetProgress(pProgress, int(nBlock - nFirst + 1));
     }
     return 1;
 }
@@ -117,7 +117,6 @@ int CSerialPort::ProgramOKIFlashBlock(int nBlock, int nLength, const BYTE* pData
     // A number two digits cannot carry would select another block.
     if (nBlock < 0 || nBlock > kMostBlockNumber || !SelectBlock(*this, nBlock, letters))
         return 0;
-    BuildLinkChecksumTable();
     if (HoldsAlready(*this, nLength, pData, letters))
         return 1;
     return TryThrice(*this, [&] { return WriteOKIFlashBlock(nLength, pData, bExternal) != 0; }) ? 1 : 0;
@@ -132,7 +131,6 @@ int CSerialPort::WriteOKIFlashBlock(int nLength, const BYTE* pData, int bExterna
     abFrame[0] = uint8_t(letters.m_cFrame);
     abFrame[1] = ';';
     std::copy(pData, pData + nLength, abFrame.begin() + kFrameHeaderBytes);
-    BuildLinkChecksumTable();
     PutU32LE(&abFrame[size_t(nLength) + kFrameHeaderBytes], LinkChecksum(pData, nLength));
     Delay(kBeforeWriteDelayMs);
     if (!OkiLoaderAcknowledges(*this, letters.m_pszErase, letters.m_nEraseTimeoutMs))

@@ -33,7 +33,6 @@ COkiLoadTable::COkiLoadTable() : m_abTable(OKI_LOAD_TABLE_BYTES, 0xFF)
 void COkiLoadTable::Add(uint32_t dwAddress, const BYTE* pData, int nLength)
 {
     BYTE* pEntry = m_abTable.data() + m_nEntries * kEntryBytes;
-    CSerialPort::BuildLinkChecksumTable();
     CSerialPort::PutU32LE(pEntry, dwAddress);
     CSerialPort::PutU32LE(pEntry + 4, uint32_t(nLength));
     CSerialPort::PutU32LE(pEntry + 8, CSerialPort::LinkChecksum(pData, nLength));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "installation/ProgressSink.h"
+#include "controllers/ProgressSteps.h"
 #include "installation/TargetProduct.h"
 #include "link/AskAndWait.h"
 #include "link/TraceScope.h"
@@ -190,7 +190,7 @@ bool WriteBlocks(CSerialPort& port, int nFlashStart, const CImageWords& image, s
         if (port.ProgramDSPFlashBlock(nFlashStart + nOffset, nWords, image.m_adwWords.data() + nOffset, status) !=
             DSP_BLOCK_WRITTEN)
             return false;
-        pProgress->SetPos((nOffset + nWords) / DSP_BLOCK_WORDS + 1);
+        SetProgress(pProgress, (nOffset + nWords) / DSP_BLOCK_WORDS + 1);
     }
     *status = "DSP FLASH code programmed";
     return true;
@@ -199,10 +199,7 @@ bool WriteBlocks(CSerialPort& port, int nFlashStart, const CImageWords& image, s
 bool ProgramImage(CSerialPort& port, const CDspFlashImage& layout, const CImageWords& image, std::string* status,
                   CProgCtrl* pProgress)
 {
-    pProgress->SetRange(0, image.m_nCount / DSP_BLOCK_WORDS + 1);
-    pProgress->SetPos(1);
-    pProgress->Show(1);
-    pProgress->SetPos(0);
+    StartProgress(pProgress, image.m_nCount / DSP_BLOCK_WORDS + 1);
     port.m_bNoWaitReads = 1;
     port.SetPortTimeouts();
     switch (FlashState(port, layout, image, status)) {
@@ -245,7 +242,7 @@ int CSerialPort::ProgramDSPExtFlash(int nImage, int nCore, std::string* status, 
     m_bNoWaitReads = 0;
     SetPortTimeouts();
     ClosePort();
-    pProgress->Show(0);
+    HideProgress(pProgress);
     return bDone ? 1 : 0;
 }
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "installation/ProgressSink.h"
+#include "controllers/ProgressSteps.h"
 #include "installation/TargetProduct.h"
 #include "link/AskAndWait.h"
 #include "link/TraceScope.h"
@@ -57,7 +57,7 @@ int FinishVideoOperation(CSerialPort& port, const char* pszDone, std::string* st
     AskVideoLoader(port, "l1\n", kLightTimeoutMs, 2);
     *status += pszDone;
     port.ClosePort();
-    VideoProgress(pProgress).Show(0);
+    HideProgress(pProgress);
     return 1;
 }
 

@@ -1,7 +1,7 @@
 // The video processor's flash compared with an image by the checksums of its 512-byte blocks.
 #include <cstdio>
 
-#include "installation/ProgressSink.h"
+#include "controllers/ProgressSteps.h"
 #include "link/AskAndWait.h"
 #include "processors/VideoFlash.h"
 #include "processors/VideoLoaderLink.h"
@@ -35,7 +35,7 @@ int CSerialPort::CheckVideoFlashChecksums(int nTarget, int nAddress, int nLength
     const CVideoTarget* pTarget = FindVideoTarget(nTarget);
     const char* pszName = pTarget ? pTarget->m_pszName : "";
     const int nBlocks = (nLength + VIDEO_BLOCK_BYTES - 1) / VIDEO_BLOCK_BYTES;
-    CProgCtrl& progress = StartVideoProgress(pProgress, nBlocks);
+    StartProgress(pProgress, nBlocks);
     for (int i = 0; i < nBlocks; ++i) {
         const int nBlockAddress = nAddress + i * VIDEO_BLOCK_BYTES;
         uint16_t wChecksum = 0;
@@ -46,9 +46,9 @@ int CSerialPort::CheckVideoFlashChecksums(int nTarget, int nAddress, int nLength
                       VideoCommand("%8x\n", unsigned(nBlockAddress));
             return FailVideoOperation(*this, pProgress);
         }
-        progress.SetPos(i);
+        SetProgress(pProgress, i);
     }
     *status = pszName;
-    progress.SetPos(nBlocks);
+    SetProgress(pProgress, nBlocks);
     return 1;
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "installation/ProgressSink.h"
+#include "controllers/ProgressSteps.h"
 #include "link/AskAndWait.h"
 #include "link/HardwareFlags.h"
 #include "processors/VideoFlash.h"
@@ -103,7 +103,7 @@ int CSerialPort::LoadVideoProcessorImage(int nTarget, int nAddress, int nLength,
         return FailVideoOperation(*this, pProgress);
     }
     const int nChunks = (nLength + VIDEO_CHUNK_BYTES - 1) / VIDEO_CHUNK_BYTES;
-    CProgCtrl& progress = StartVideoProgress(pProgress, nChunks);
+    StartProgress(pProgress, nChunks);
     if (!VideoLoaderAccepts(*this, VideoCommand("L%8x\n", unsigned(nLength)), kLengthTimeoutMs)) {
         *status = "Error loader won't accept upload length";
         ClosePort();
@@ -124,7 +124,7 @@ int CSerialPort::LoadVideoProcessorImage(int nTarget, int nAddress, int nLength,
         }
         if (i == 0 && !StartVideoLoad(*this, *pTarget, nAddress, status))
             return FailVideoOperation(*this, pProgress);
-        progress.SetPos(i);
+        SetProgress(pProgress, i);
         if (!AsksForMore(*this))
             break;
         // The image has no more data: a unit that asks for it has lost count.
@@ -135,7 +135,7 @@ int CSerialPort::LoadVideoProcessorImage(int nTarget, int nAddress, int nLength,
     }
     const int bOk = ReadLoadResult(*this, pTarget->m_pszName, status, pProgress);
     if (bOk)
-        progress.SetPos(nChunks);
+        SetProgress(pProgress, nChunks);
     return bOk;
 }
 

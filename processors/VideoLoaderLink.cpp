@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "installation/ProgressSink.h"
+#include "controllers/ProgressSteps.h"
 
 bool AskVideoLoader(CSerialPort& port, const std::string& strCommand, UINT nTimeout, int nReplySize,
                     std::string* pstrReply)
@@ -34,28 +34,6 @@ std::string VideoCommand(const char* pszFormat, unsigned nValue)
 int FailVideoOperation(CSerialPort& port, CProgCtrl* pProgress)
 {
     port.ClosePort();
-    VideoProgress(pProgress).Show(0);
+    HideProgress(pProgress);
     return 0;
-}
-
-CProgCtrl& VideoProgress(CProgCtrl* pProgress)
-{
-    class CNoProgress final : public CProgCtrl {
-    public:
-        void SetRange(int, int) override {}
-        void SetPos(int) override {}
-        void Show(int) override {}
-    };
-    static CNoProgress g_noProgress;
-    return pProgress ? *pProgress : g_noProgress;
-}
-
-CProgCtrl& StartVideoProgress(CProgCtrl* pProgress, int nSteps)
-{
-    CProgCtrl& progress = VideoProgress(pProgress);
-    progress.SetRange(0, nSteps);
-    progress.SetPos(1);
-    progress.Show(1);
-    progress.SetPos(0);
-    return progress;
 }

@@ -17,7 +17,3 @@ bool VideoLoaderAccepts(CSerialPort& port, const std::string& strCommand, UINT n
 std::string VideoCommand(const char* pszFormat, unsigned nValue);
 // The port closed and the progress bar hidden; always 0, the failure's result.
 int FailVideoOperation(CSerialPort& port, CProgCtrl* pProgress);
-// The sink given, or one that shows nothing when there is none.
-CProgCtrl& VideoProgress(CProgCtrl* pProgress);
-// The sink shown for nSteps steps, at 0.
-CProgCtrl& StartVideoProgress(CProgCtrl* pProgress, int nSteps);

@@ -38,7 +38,6 @@ bool ParseOffset(const std::string& str, unsigned long* pnOffset)
 
 bool ChecksumHolds(const std::string& strData)
 {
-    BuildLinkChecksumTable();
     return strData.size() == kBlockBytes + kChecksumBytes &&
            LinkChecksum(reinterpret_cast<const BYTE*>(strData.data()), kBlockBytes) == Little32(strData, kBlockBytes);
 }
@@ -111,14 +110,15 @@ void COkiConfigurator::Play(const std::string& strBlock)
     const uint64_t nBeforeUs = player.ElapsedMicroseconds();
     player.Feed(reinterpret_cast<const uint8_t*>(strBlock.data()), strBlock.size());
     const uint64_t nPlayNs = kBlockSetUpNs + (player.ElapsedMicroseconds() - nBeforeUs) * SIM_NS_PER_US;
+    const bool bFinished = player.IsFinished();
     std::string strSay = "n\n";
-    if (player.IsFinished()) {
+    if (bFinished) {
         char szResult[16];
         std::snprintf(szResult, sizeof szResult, "%8x\n", unsigned(player.Result()));
         strSay = std::string("X\n") + szResult;
     }
     const std::vector<BYTE> abConfig = CpldConfigBytes(m_pStream->m_cpld.ConfigurationRows());
-    if (player.IsFinished())
+    if (bFinished)
         m_pStream.reset();
     m_controller.BusyFor(nPlayNs);
     m_controller.Unit().WriteMemory(UM_CPLD_CONFIG, 0, abConfig, nPlayNs, false,

@@ -80,7 +80,7 @@ const CLineCommand<CVideoProcessor> CVideoProcessor::s_aCommands[] = {
     {"Y", true, &CVideoProcessor::StartFlash},  {"v7", true, &CVideoProcessor::BlockChecksum},
 };
 
-CVideoProcessor::CVideoProcessor(COkiController& controller) : m_controller(controller), m_abRam(kRamBytes, 0) {}
+CVideoProcessor::CVideoProcessor(COkiController& controller) : m_controller(controller) {}
 
 bool CVideoProcessor::OnCommand(const std::string& strCommand)
 {
@@ -189,7 +189,6 @@ void CVideoProcessor::StoreReceived()
     uint64_t nStoreNs = kStoreNs + strChunk.size() / 1024 * kStoreNsPerKiB;
     m_bStoring = true;
     if (m_eTarget == LOAD_TO_RAM) {
-        std::copy(strChunk.begin(), strChunk.end(), m_abRam.begin() + std::ptrdiff_t(nAt));
         m_controller.Unit().After(nStoreNs, m_controller.ThisRun([this, nReceived] { Stored(nReceived); }));
         return;
     }

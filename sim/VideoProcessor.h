@@ -48,7 +48,6 @@ private:
 
     static const CLineCommand<CVideoProcessor> s_aCommands[];
     COkiController& m_controller;
-    std::vector<BYTE> m_abRam;
     bool m_bProgrammerRuns = false;
     bool m_bStoring = false;
     // The load the boot loader relays.
