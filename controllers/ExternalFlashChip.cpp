@@ -1,6 +1,7 @@
 // Which external flash is fitted, from its identifier, and its sectors.
 #include "controllers/ExternalFlashChip.h"
 
+#include "link/ModelTable.h"
 #include "processors/ImageCatalogue.h"
 
 const CXFlashChip g_aXFlashChips[XFLASH_CHIP_COUNT] = {
@@ -14,7 +15,7 @@ const CXFlashChip g_aXFlashChips[XFLASH_CHIP_COUNT] = {
 int XFlashSectorsOf(const std::string& strReply)
 {
     for (const CXFlashChip& chip : g_aXFlashChips)
-        if (strReply.find(chip.m_pszIdentifier) != std::string::npos)
+        if (Contains(strReply, chip.m_pszIdentifier))
             return chip.m_nSectors;
     return 0;
 }

@@ -12,6 +12,10 @@ constexpr int XFLASH_CHIP_COUNT = 5;
 extern const CXFlashChip g_aXFlashChips[XFLASH_CHIP_COUNT];
 constexpr int XFLASH_CHIP_BYTES = 0x80000;
 
+// The result characters of a page write: done, or no complete reply.
+constexpr char XFLASH_PAGE_DONE = 'S';
+constexpr char XFLASH_PAGE_NO_REPLY = 'R';
+
 // The sector count of the chip the reply names; 0 when it is refused.
 int XFlashSectorsOf(const std::string& strReply);
 

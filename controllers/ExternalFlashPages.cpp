@@ -4,12 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "controllers/ExternalFlashChip.h"
 #include "link/SerialPort.h"
 #include "processors/ImageCatalogue.h"
 
 namespace {
-constexpr char kExchangeFailed = 'R';
-constexpr char kDone = 'S';
 constexpr int kFrameBytes = 4 + 2 + XFLASH_PAGE_BYTES + 4;
 constexpr UINT kWriteTimeoutMs = 560;
 constexpr int kWriteRetries = 3;
@@ -45,7 +44,7 @@ int CSerialPort::WriteEEPROMPage(int nPage, const BYTE* pData)
     uint8_t abReply[3] = {};
     if (!WriteAndReadBytes(reinterpret_cast<const char*>(abFrame), kFrameBytes, kWriteTimeoutMs, abReply, 2,
                            kWriteRetries))
-        return kExchangeFailed;
+        return XFLASH_PAGE_NO_REPLY;
     // A newline left over from before: the result is the second byte, and more may follow.
     if (abReply[0] == '\n' && abReply[1] != 0) {
         Delay(kLateResultDelayMs);
@@ -74,9 +73,9 @@ int CSerialPort::ProgramEEPROMPage(int nPage, const BYTE* pData, int bForce)
 {
     uint32_t dwFlash = 0;
     if (!bForce && ReadEEPROMPageChecksum(nPage, &dwFlash) && dwFlash == LinkChecksum(pData, XFLASH_PAGE_BYTES))
-        return kDone;
-    int nResult = kExchangeFailed;
-    for (int nWrite = 0; nWrite < kPageWrites && nResult != kDone; ++nWrite)
+        return XFLASH_PAGE_DONE;
+    int nResult = XFLASH_PAGE_NO_REPLY;
+    for (int nWrite = 0; nWrite < kPageWrites && nResult != XFLASH_PAGE_DONE; ++nWrite)
         nResult = WriteEEPROMPage(nPage, pData);
     return nResult;
 }

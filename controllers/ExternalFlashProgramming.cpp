@@ -26,8 +26,6 @@ constexpr int kIdentifyRetries = 3;
 constexpr UINT kHoldTimeoutMs = 100;
 constexpr UINT kEraseTimeoutMs = 20000;
 constexpr int kEraseRetries = 2;
-constexpr char kExchangeFailed = 'R';
-constexpr char kDone = 'S';
 constexpr char kErasedToo = '1';  // some firmware answers an erase with this
 
 std::string FailureText(const char* pszFormat, int nResult, int nWhere)
@@ -151,8 +149,8 @@ bool CXFlashProgramming::EraseMarked()
         uint8_t abReply[3] = {};
         const int nResult =
             m_port.WriteAndReadBytes(szCommand, nLength, kEraseTimeoutMs, abReply, 2, kEraseRetries) ? abReply[0]
-                                                                                                      : kExchangeFailed;
-        if (nResult != kDone && nResult != kErasedToo) {
+                                                                                                      : XFLASH_PAGE_NO_REPLY;
+        if (nResult != XFLASH_PAGE_DONE && nResult != kErasedToo) {
             *m_pStatus = FailureText(kEraseFailedFormat, nResult, nSector);
             return false;
         }
@@ -183,7 +181,7 @@ bool CXFlashProgramming::ProgramMarked()
 bool CXFlashProgramming::ProgramPage(int nPage)
 {
     const int nResult = m_port.ProgramEEPROMPage(nPage, m_abImage.data() + size_t(nPage) * XFLASH_PAGE_BYTES, 0);
-    if (nResult == kDone)
+    if (nResult == XFLASH_PAGE_DONE)
         return true;
     *m_pStatus = FailureText(kProgramFailedFormat, nResult, nPage);
     return false;

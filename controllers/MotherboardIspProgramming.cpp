@@ -1,11 +1,10 @@
 // The motherboard microcontroller's flash programmed through its ISP loader: fuses, erase,
 // page by page, the boot markers and flags, then the new code started and asked for its
 // checksum.
-#include <cstring>
-
 #include "controllers/MotherboardCode.h"
 #include "controllers/MotherboardFlashPages.h"
 #include "controllers/MotherboardFuses.h"
+#include "controllers/MotherboardSignature.h"
 #include "controllers/ProgressSteps.h"
 #include "link/ModelTable.h"
 #include "link/TraceScope.h"
@@ -13,7 +12,6 @@
 namespace {
 const char kImageChecksumText[] = "uC flash code checksum error...Installation failed";
 const char kNotRespondingText[] = "Ziduruzer T2v loader not responding";
-const char kSignatureText[] = "Invalid motherboard CPU signature";
 const char kFusesText[] = "Cannot set fuse bits";
 const char kProgrammingText[] = "Programming Flash...Please Wait";
 const char kEELoaderDoneText[] = "Flash Programming Done.";
@@ -32,7 +30,7 @@ const char* ChipRefusal(CSerialPort& port, const CCatalogueImage& image)
     if (!port.LoaderEnterProgramming())
         return kNotRespondingText;
     if (!port.CheckMotherboardSignature())
-        return kSignatureText;
+        return MB_SIGNATURE_REFUSED_TEXT;
     if (!SetMotherboardFuses(port))
         return kFusesText;
     return nullptr;

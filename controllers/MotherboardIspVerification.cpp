@@ -1,13 +1,13 @@
 // The motherboard microcontroller's flash read back word by word through the ISP loader and
 // compared with the image.
 #include "controllers/MotherboardCode.h"
+#include "controllers/MotherboardSignature.h"
 #include "controllers/ProgressSteps.h"
 #include "link/IspLoader.h"
 #include "link/TraceScope.h"
 
 namespace {
 const char kNoBootText[] = "Error: VOV code failed to boot";
-const char kSignatureText[] = "Invalid motherboard CPU signature";
 const char kExtendedAddressText[] = "Failed to set Mega2561 extended address";
 const char kWordFailedText[] = "Verify failed";
 const char kVerifiedText[] = "Verified OK.";
@@ -105,7 +105,7 @@ int CSerialPort::VerifyMotherboardISP(std::string* status, CProgCtrl* pProgress,
     if (!OpenVerification(*this, status))
         return 0;
     if (!CheckMotherboardSignature()) {
-        *status = kSignatureText;
+        *status = MB_SIGNATURE_REFUSED_TEXT;
         ClosePort();
         return 0;
     }

@@ -1,7 +1,10 @@
 // Whether the chip behind the ISP loader is one the images are made for.
 #include "controllers/MotherboardSignature.h"
 
+#include "link/ModelTable.h"
 #include "link/SerialPort.h"
+
+const char MB_SIGNATURE_REFUSED_TEXT[] = "Invalid motherboard CPU signature";
 
 // Signatures come last byte first; the 3.xx loaders run on an ATmega2561 only.
 const CSignatureRule g_aSignatureRules[SIGNATURE_RULE_COUNT] = {
@@ -16,7 +19,7 @@ bool SignatureAccepted(const std::string& strSignature, int nLoaderVersion)
         if (nLoaderVersion < rule.m_nLowestVersion)
             continue;
         for (const char* pszRun : rule.m_apszAccepted)
-            if (pszRun != nullptr && strText.find(pszRun) != std::string::npos)
+            if (pszRun != nullptr && Contains(strText, pszRun))
                 return true;
         return false;
     }

@@ -9,5 +9,7 @@ struct CSignatureRule {
 constexpr int SIGNATURE_RULE_COUNT = 2;
 extern const CSignatureRule g_aSignatureRules[SIGNATURE_RULE_COUNT];
 
+extern const char MB_SIGNATURE_REFUSED_TEXT[];  // "Invalid motherboard CPU signature"
+
 // True when the signature, read as a zero-terminated text, holds a run its loader accepts.
 bool SignatureAccepted(const std::string& strSignature, int nLoaderVersion);
