@@ -2,6 +2,7 @@
 #include "controllers/OkiBootLoaderLink.h"
 
 #include <cstring>
+#include <vector>
 
 #include "link/AskAndWait.h"
 
@@ -70,4 +71,40 @@ CPromptWait WriteUntilOkiPrompt(CSerialPort& port, UINT nTimeout)
         wait.m_strLastReply = strReply;
     }
     return wait;
+}
+
+bool AskOkiLoaderFor(CSerialPort& port, const std::string& strCommand, UINT nTimeout, int nReplySize,
+                     std::string* pstrReply)
+{
+    std::vector<char> acReply(size_t(nReplySize) + 1, '\0');
+    const int bOk = port.PassThroughAndWaitFor(strCommand.data(), int(strCommand.size()), nTimeout, acReply.data(),
+                                               nReplySize);
+    if (pstrReply)
+        *pstrReply = acReply.data();
+    return bOk != 0;
+}
+
+std::string AskOkiLoader(CSerialPort& port, const char* pszCommand, UINT nTimeout, int nReplySize)
+{
+    std::string strReply;
+    return AskOkiLoaderFor(port, pszCommand, nTimeout, nReplySize, &strReply) ? strReply : std::string();
+}
+
+bool OkiLoaderAcknowledges(CSerialPort& port, const std::string& strCommand, UINT nTimeout, std::string* pstrReply)
+{
+    std::string strReply;
+    const bool bAnswered = AskOkiLoaderFor(port, strCommand, nTimeout, 2, &strReply);
+    if (pstrReply)
+        *pstrReply = strReply;
+    return bAnswered && !strReply.empty() && strReply[0] == '\n';
+}
+
+std::string ReadOkiLoaderHandshake(CSerialPort& port, UINT nTimeout)
+{
+    char szLine[3];
+    do {
+        szLine[0] = '\0';
+        port.ReadReplyLine(nTimeout, szLine, 2);
+    } while (std::strcmp(szLine, "\n") == 0);
+    return szLine;
 }

@@ -8,6 +8,18 @@
 constexpr int OKI_PROMPT_WRITES = 12;
 constexpr int OKI_LONGEST_COLLECTED = 40;
 
+// A command passed through to the boot loader; true when the reply came, the reply (as far as
+// it came) in *pstrReply.
+bool AskOkiLoaderFor(CSerialPort& port, const std::string& strCommand, UINT nTimeout, int nReplySize,
+                     std::string* pstrReply = nullptr);
+// The reply to a boot loader command; empty when none came.
+std::string AskOkiLoader(CSerialPort& port, const char* pszCommand, UINT nTimeout, int nReplySize);
+// True when the command is answered with a reply that begins with a newline.
+bool OkiLoaderAcknowledges(CSerialPort& port, const std::string& strCommand, UINT nTimeout,
+                           std::string* pstrReply = nullptr);
+// The loader's line after a transfer, blank lines passed over; empty when none came.
+std::string ReadOkiLoaderHandshake(CSerialPort& port, UINT nTimeout);
+
 // "dwbv1\n", "dwav0\n", "dwdv0\n"; false at the first one not acknowledged.
 bool SendOkiSetUpCommands(CSerialPort& port);
 // Asks "dwwvV;\n" for the boot loader's banner.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "controllers/OkiBootLoaderLink.h"
 #include "controllers/OkiFlash.h"
 #include "controllers/ProgressSteps.h"
 #include "installation/TargetProduct.h"

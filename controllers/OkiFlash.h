@@ -95,9 +95,4 @@ private:
 // Written as external sector 0; the message on failure.
 int WriteOkiLoadTable(CSerialPort& port, const COkiLoadTable& table, std::string* status);
 
-// A boot loader command through the pass-through; true when the exchange succeeded and the
-// reply begins with the newline that acknowledges it.
-bool OkiLoaderAcknowledges(CSerialPort& port, const char* pszCommand, UINT nTimeout);
-// The reply to a boot loader command through the pass-through; empty when none came.
-std::string AskOkiLoader(CSerialPort& port, const char* pszCommand, UINT nTimeout, int nReplySize);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controllers/OkiBootLoaderLink.h"
 #include "controllers/OkiFlash.h"
 #include "controllers/ProgressSteps.h"
 
@@ -19,7 +20,6 @@ constexpr int kMostBlockNumber = 0xFF;  // what two digits can name
 constexpr UINT kQueryTimeoutMs = 100;
 constexpr int kSelectionReplySize = 3;
 constexpr int kChecksumReplySize = 9;
-constexpr int kAcknowledgeSize = 2;
 constexpr int kFrameHeaderBytes = 2;
 constexpr int kFrameChecksumBytes = 4;
 // 3.125 ms a byte: room for the line time and the debug interpreter's forwarding.
@@ -82,21 +82,6 @@ bool HoldsAlready(CSerialPort& port, int nLength, const BYTE* pData, const CFlas
            nPresent == CSerialPort::LinkChecksum(pData, nLength);
 }
 }  // namespace
-
-std::string AskOkiLoader(CSerialPort& port, const char* pszCommand, UINT nTimeout, int nReplySize)
-{
-    std::vector<char> acReply(size_t(nReplySize) + 1, '\0');
-    if (!port.PassThroughAndWaitFor(pszCommand, int(std::strlen(pszCommand)), nTimeout,
-                                    acReply.data(), nReplySize))
-        return std::string();
-    return acReply.data();
-}
-
-bool OkiLoaderAcknowledges(CSerialPort& port, const char* pszCommand, UINT nTimeout)
-{
-    const std::string strReply = AskOkiLoader(port, pszCommand, nTimeout, kAcknowledgeSize);
-    return !strReply.empty() && strReply[0] == '\n';
-}
 
 int CSerialPort::ProgramOKIFlashRange(unsigned nOffset, const BYTE* pImage, unsigned nLength, CProgCtrl* pProgress)
 {

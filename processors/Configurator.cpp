@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "controllers/OkiBootLoaderLink.h"
-#include "installation/ProgressSink.h"
+#include "controllers/ProgressSteps.h"
 #include "link/AskAndWait.h"
 #include "link/TraceScope.h"
 #include "processors/Configurator.h"
@@ -18,7 +18,6 @@ constexpr int kAskReplySize = 2;
 constexpr int kSettleMs = 1000;
 constexpr int kUploadAttempts = 3;
 constexpr UINT kHandshakeTimeoutMs = 50000;
-constexpr int kHandshakeLineSize = 2;
 constexpr UINT kResultTimeoutMs = 50000;
 constexpr int kResultLineSize = 9;
 constexpr UINT kRestartTimeoutMs = 200;
@@ -65,17 +64,6 @@ bool StartPlaying(CSerialPort& port)
     return AskBootLoader(port, "x\n")[0] == '\n';
 }
 
-// The loader's word after a block, blank lines passed over; empty when none came.
-std::string ReadHandshake(CSerialPort& port)
-{
-    char szLine[kHandshakeLineSize + 1];
-    do {
-        szLine[0] = '\0';
-        port.ReadReplyLine(kHandshakeTimeoutMs, szLine, kHandshakeLineSize);
-    } while (std::strcmp(szLine, "\n") == 0);
-    return szLine;
-}
-
 // Sends the blocks the loader asks for until it says the stream has ended; null then, else
 // what failed. A loader that asks for a block past the image's end gets nothing.
 const char* SendRequestedBlocks(CSerialPort& port, int nKind, int nBlocks, CProgCtrl* pProgress)
@@ -87,8 +75,8 @@ const char* SendRequestedBlocks(CSerialPort& port, int nKind, int nBlocks, CProg
             return kTransferFailed;
         if (nBlock == 0 && !StartPlaying(port))
             return kStartFailed;
-        pProgress->SetPos(nBlock);
-        if (ReadHandshake(port).find("n\n") == std::string::npos)
+        SetProgress(pProgress, nBlock);
+        if (ReadOkiLoaderHandshake(port, kHandshakeTimeoutMs).find("n\n") == std::string::npos)
             return nullptr;
     }
     return kTransferFailed;
@@ -102,7 +90,7 @@ bool RestoreUnit(CSerialPort& port, CProgCtrl* pProgress, int nReplySize)
         return false;
     AskUnit(port, "dwwvB;\n", kRestartTimeoutMs, nReplySize, 0, kRestartRetries);
     port.ClosePort();
-    pProgress->Show(0);
+    HideProgress(pProgress);
     return true;
 }
 
@@ -123,7 +111,7 @@ int FinishPlaying(CSerialPort& port, const CConfiguratorKind& kind, std::string*
         RestoreUnit(port, pProgress, kRestartReplyAfterFailure);
         return 0;
     }
-    pProgress->SetPos(kind.m_nProgressBlocks);
+    SetProgress(pProgress, kind.m_nProgressBlocks);
     AskBootLoader(port, "l1\n");
     *status = Message(kind, "programmed");
     return RestoreUnit(port, pProgress, kRestartReplyAfterSuccess) ? 1 : 0;
@@ -164,10 +152,7 @@ int CSerialPort::ProgramConfigurator(int nKind, std::string* status, CProgCtrl* 
     }
     WaitUnit(*this, "dwbv0\n", kConsoleTimeoutMs);
     AskBootLoader(*this, "l0\n");
-    pProgress->SetRange(0, kind.m_nProgressBlocks);
-    pProgress->SetPos(1);
-    pProgress->Show(1);
-    pProgress->SetPos(0);
+    StartProgress(pProgress, kind.m_nProgressBlocks);
     AskBootLoader(*this, "Z\n");
     Delay(kSettleMs);
     BuildLinkChecksumTable();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "controllers/OkiBootLoaderLink.h"
 #include "controllers/ProgressSteps.h"
 #include "installation/TargetProduct.h"
 #include "link/AskAndWait.h"
@@ -39,7 +40,7 @@ std::optional<CCatalogueImage> ReachVideoLoader(CSerialPort& port, int nTarget, 
         return std::nullopt;
     }
     WaitUnit(port, "dwbv0\n", 50);
-    AskVideoLoader(port, "l0\n", kLightTimeoutMs, 2);
+    AskOkiLoaderFor(port, "l0\n", kLightTimeoutMs, 2);
     CSerialPort::BuildLinkChecksumTable();
     std::optional<CCatalogueImage> image = VideoImage(nTarget);
     if (!image || !FindVideoTarget(nTarget)) {
@@ -47,14 +48,14 @@ std::optional<CCatalogueImage> ReachVideoLoader(CSerialPort& port, int nTarget, 
         port.ClosePort();
         return std::nullopt;
     }
-    AskVideoLoader(port, "Z\n", kLightTimeoutMs, 2);
+    AskOkiLoaderFor(port, "Z\n", kLightTimeoutMs, 2);
     port.Delay(kSettleMs);
     return image;
 }
 
 int FinishVideoOperation(CSerialPort& port, const char* pszDone, std::string* status, CProgCtrl* pProgress)
 {
-    AskVideoLoader(port, "l1\n", kLightTimeoutMs, 2);
+    AskOkiLoaderFor(port, "l1\n", kLightTimeoutMs, 2);
     *status += pszDone;
     port.ClosePort();
     HideProgress(pProgress);

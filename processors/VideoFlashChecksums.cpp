@@ -1,6 +1,7 @@
 // The video processor's flash compared with an image by the checksums of its 512-byte blocks.
 #include <cstdio>
 
+#include "controllers/OkiBootLoaderLink.h"
 #include "controllers/ProgressSteps.h"
 #include "link/AskAndWait.h"
 #include "processors/VideoFlash.h"
@@ -18,7 +19,7 @@ bool ReadBlockChecksum(CSerialPort& port, const char* pszName, int nAddress, uin
     std::string strReply;
     // A refusal or any reply without a number reads no checksum at all.
     unsigned short wChecksum = 0;
-    if (AskVideoLoader(port, VideoCommand("v7%8x\n", unsigned(nAddress)), kChecksumTimeoutMs, kChecksumReplySize,
+    if (AskOkiLoaderFor(port, VideoCommand("v7%8x\n", unsigned(nAddress)), kChecksumTimeoutMs, kChecksumReplySize,
                        &strReply) &&
         std::sscanf(strReply.c_str(), "%hx", &wChecksum) == 1) {
         *pwChecksum = wChecksum;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "controllers/OkiBootLoaderLink.h"
 #include "controllers/ProgressSteps.h"
 #include "link/AskAndWait.h"
 #include "link/HardwareFlags.h"
@@ -37,33 +38,22 @@ bool StartVideoLoad(CSerialPort& port, const CVideoTarget& target, int nAddress,
 {
     if (target.m_nTarget == VIDEO_TARGET_PROGRAMMER && ProgrammerBootsFromHost(port)) {
         if ((port.m_wHardwareFlags & (HWF_GF9351 | HWF_GF9452 | HWF_GF9452V)) != 0 &&
-            !VideoLoaderAccepts(port, "G1\n", kBootModeTimeoutMs)) {
+            !OkiLoaderAcknowledges(port, "G1\n", kBootModeTimeoutMs)) {
             *status = "Video processor boot mode setting failed";
             return false;
         }
         std::string strReply;
-        if (!VideoLoaderAccepts(port, "j\n", kResetTimeoutMs, &strReply)) {
+        if (!OkiLoaderAcknowledges(port, "j\n", kResetTimeoutMs, &strReply)) {
             *status = "Video processor reset failed : " + strReply;
             return false;
         }
     }
     WaitUnit(port, "dwbv1\n", 50);
-    if (!VideoLoaderAccepts(port, VideoCommand(target.m_pszStartFormat, unsigned(nAddress)), kStartTimeoutMs)) {
+    if (!OkiLoaderAcknowledges(port, VideoCommand(target.m_pszStartFormat, unsigned(nAddress)), kStartTimeoutMs)) {
         *status = "Video processor FLASH programming start failed";
         return false;
     }
     return true;
-}
-
-// The handshake after a chunk: blank lines skipped; true when the unit asks for more data.
-bool AsksForMore(CSerialPort& port)
-{
-    char szLine[3];
-    do {
-        szLine[0] = '\0';
-        port.ReadReplyLine(kHandshakeTimeoutMs, szLine, 2);
-    } while (std::strcmp(szLine, "\n") == 0);
-    return std::strstr(szLine, "n\n") != nullptr;
 }
 
 // The code of a result line; a line too short for the field, or without a number, is 0xFF.
@@ -104,7 +94,7 @@ int CSerialPort::LoadVideoProcessorImage(int nTarget, int nAddress, int nLength,
     }
     const int nChunks = (nLength + VIDEO_CHUNK_BYTES - 1) / VIDEO_CHUNK_BYTES;
     StartProgress(pProgress, nChunks);
-    if (!VideoLoaderAccepts(*this, VideoCommand("L%8x\n", unsigned(nLength)), kLengthTimeoutMs)) {
+    if (!OkiLoaderAcknowledges(*this, VideoCommand("L%8x\n", unsigned(nLength)), kLengthTimeoutMs)) {
         *status = "Error loader won't accept upload length";
         ClosePort();
         return 0;
@@ -125,7 +115,7 @@ int CSerialPort::LoadVideoProcessorImage(int nTarget, int nAddress, int nLength,
         if (i == 0 && !StartVideoLoad(*this, *pTarget, nAddress, status))
             return FailVideoOperation(*this, pProgress);
         SetProgress(pProgress, i);
-        if (!AsksForMore(*this))
+        if (ReadOkiLoaderHandshake(*this, kHandshakeTimeoutMs).find("n\n") == std::string::npos)
             break;
         // The image has no more data: a unit that asks for it has lost count.
         if (i == nChunks - 1) {

@@ -7,12 +7,6 @@
 
 class CProgCtrl;
 
-// PassThroughAndWaitFor; true when a reply came, the reply in *pstrReply.
-bool AskVideoLoader(CSerialPort& port, const std::string& strCommand, UINT nTimeout, int nReplySize,
-                    std::string* pstrReply = nullptr);
-// True when the command is answered with a reply that begins with a newline.
-bool VideoLoaderAccepts(CSerialPort& port, const std::string& strCommand, UINT nTimeout,
-                        std::string* pstrReply = nullptr);
 // The command formatted with one hexadecimal field.
 std::string VideoCommand(const char* pszFormat, unsigned nValue);
 // The port closed and the progress bar hidden; always 0, the failure's result.
